@@ -1,0 +1,43 @@
+#pragma once
+// The settings object: its defaults, the repairs every stored or handed-out
+// copy goes through, and the snapshot the rest of the application reads.
+
+#include "store/stored_app_data.h"
+#include "util/json.h"
+
+namespace talvero::app {
+struct AppState;
+}
+
+namespace talvero::store {
+
+using util::Json;
+
+// The seventeen defaults, `transcriptionHistory` an empty array included.
+Json default_settings();
+
+// Any value to a settings object: missing or null members get their defaults
+// and the members the native side depends on are repaired. Members it does
+// not know pass unchanged; a normalised object comes back as it was.
+Json normalize_settings(Json value);
+
+// An array of {from, to} entries: trimmed, blank ones dropped, first of equal
+// (lower-cased from, to) pairs kept, sorted by lower(from) + "::" + to.
+Json normalize_dictionary(const Json& value);
+
+// An array of trimmed, non-blank texts: first of each lower-cased form kept,
+// sorted by that form.
+Json normalize_prompt_words(const Json& value);
+
+// The normalised settings with the normalised stored history under
+// `transcriptionHistory`, taken under the store lock.
+Json read_settings(const app::AppState& state);
+
+// The same snapshot for a record the caller already holds locked.
+Json settings_with_history(const StoredAppData& record);
+
+// The normalised base with every top-level member of an object patch laid
+// over it, normalised again.
+Json merge_settings(const Json& base, const Json& patch);
+
+}  // namespace talvero::store

@@ -1,0 +1,285 @@
+#include "store/stored_app_data.h"
+
+#include <array>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "app/app_state.h"
+#include "store/settings.h"
+#include "util/file_io.h"
+
+namespace talvero::store {
+
+namespace {
+
+// The ten keys in the order they are written and in the order of the array form.
+constexpr std::array<std::string_view, 10> kFieldNames = {
+    "version",
+    "settings",
+    "authSession",
+    "cachedAuthState",
+    "rememberMe",
+    "onboardingCompleted",
+    "hasSignedInBefore",
+    "transcriptionHistory",
+    "migratedFromElectron",
+    "syncSuppressedUntilMs",
+};
+
+// Deeper files are refused: copying and writing a JSON value recurse once per
+// level, so a hand-made file nested thousands deep would overflow the stack.
+constexpr int kMaxNesting = 128;
+
+std::optional<std::size_t> field_index(std::string_view key) {
+  for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+    if (kFieldNames[i] == key) return i;
+  }
+  return std::nullopt;
+}
+
+util::Error wrong_type(std::size_t field, std::string_view expected) {
+  return util::fail("invalid type for `" + std::string(kFieldNames[field]) + "`: expected " +
+                    std::string(expected));
+}
+
+// "-0" reaches us as a signed integer and 1e2 as a float: only unsigned
+// integers written as plain digits pass.
+bool is_plain_unsigned(const Json& value, std::uint64_t max) {
+  return value.is_number_unsigned() && value.get<std::uint64_t>() <= max;
+}
+
+util::Status assign_field(StoredAppData& record, std::size_t field, Json&& value) {
+  switch (field) {
+    case 0:
+      if (!is_plain_unsigned(value, std::numeric_limits<std::uint32_t>::max()))
+        return wrong_type(field, "an integer from 0 to 4294967295");
+      record.version = static_cast<std::uint32_t>(value.get<std::uint64_t>());
+      return {};
+    case 1:
+      record.settings = std::move(value);
+      return {};
+    case 2:
+      record.auth_session = value.is_null() ? std::nullopt : std::optional<Json>(std::move(value));
+      return {};
+    case 3:
+      record.cached_auth_state = value.is_null() ? std::nullopt : std::optional<Json>(std::move(value));
+      return {};
+    case 4:
+      record.remember_me = std::move(value);
+      return {};
+    case 5:
+      if (!value.is_boolean()) return wrong_type(field, "a boolean");
+      record.onboarding_completed = value.get<bool>();
+      return {};
+    case 6:
+      if (!value.is_boolean()) return wrong_type(field, "a boolean");
+      record.has_signed_in_before = value.get<bool>();
+      return {};
+    case 7: {
+      if (!value.is_array()) return wrong_type(field, "an array");
+      auto& items = value.get_ref<Json::array_t&>();
+      record.transcription_history.assign(std::make_move_iterator(items.begin()),
+                                          std::make_move_iterator(items.end()));
+      return {};
+    }
+    case 8:
+      if (value.is_null()) {
+        record.migrated_from_electron.reset();
+      } else if (value.is_string()) {
+        record.migrated_from_electron = value.get<std::string>();
+      } else {
+        return wrong_type(field, "a string or null");
+      }
+      return {};
+    case 9:
+      if (!is_plain_unsigned(value, std::numeric_limits<std::uint64_t>::max()))
+        return wrong_type(field, "an integer from 0 to 18446744073709551615");
+      record.sync_suppressed_until_ms = value.get<std::uint64_t>();
+      return {};
+    default:
+      return util::fail("unknown field");
+  }
+}
+
+// The parsed text and the keys of its top-level object in file order (the
+// value itself keeps only the last of duplicate keys).
+struct ParsedText {
+  Json value;
+  std::vector<std::string> top_level_keys;
+};
+
+util::Result<ParsedText> parse_text(std::string_view bytes) {
+  ParsedText parsed;
+  bool too_deep = false;
+  auto watch = [&](int depth, Json::parse_event_t event, Json& item) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (depth >= kMaxNesting) {
+          too_deep = true;
+          return false;  // drops the container instead of building it
+        }
+        return true;
+      case Json::parse_event_t::key:
+        if (depth == 1) parsed.top_level_keys.push_back(item.get<std::string>());
+        return true;
+      default:
+        return true;
+    }
+  };
+  try {
+    parsed.value = Json::parse(bytes.begin(), bytes.end(), watch, /*allow_exceptions=*/true,
+                               /*ignore_comments=*/false);
+  } catch (const Json::exception& error) {
+    return util::fail(error.what());
+  }
+  if (too_deep) return util::fail("nesting deeper than 128 levels");
+  return parsed;
+}
+
+util::Result<StoredAppData> read_object_form(ParsedText parsed) {
+  StoredAppData record = default_stored_app_data(Json::object());
+  std::array<bool, kFieldNames.size()> seen{};
+  for (const std::string& key : parsed.top_level_keys) {
+    auto field = field_index(key);
+    if (!field) continue;  // unknown keys are read over and dropped
+    if (seen[*field]) return util::fail("duplicate field `" + key + "`");
+    seen[*field] = true;
+    if (auto status = assign_field(record, *field, std::move(parsed.value[key])); !status) {
+      return util::fail(status.error());
+    }
+  }
+  return record;
+}
+
+util::Result<StoredAppData> read_array_form(Json values) {
+  if (values.size() > kFieldNames.size()) {
+    return util::fail("invalid length " + std::to_string(values.size()) + ", expected at most 10 values");
+  }
+  StoredAppData record = default_stored_app_data(Json::object());
+  for (std::size_t field = 0; field < values.size(); ++field) {
+    if (auto status = assign_field(record, field, std::move(values[field])); !status) {
+      return util::fail(status.error());
+    }
+  }
+  return record;
+}
+
+// Tokens live in the keychain and in memory only; the file gets a copy without them.
+Json without_tokens(const Json& auth_session) {
+  Json copy = auth_session;
+  if (!copy.is_object()) return copy;
+  copy.erase("accessToken");
+  copy.erase("refreshToken");
+  if (auto session = copy.find("session"); session != copy.end() && session->is_object()) {
+    session->erase("accessToken");
+    session->erase("refreshToken");
+  }
+  return copy;
+}
+
+// The record's own `transcriptionHistory` is the one stored copy of the
+// history; a snapshot that came back inside the settings is written empty, so
+// deleted entries cannot survive there.
+Json settings_for_file(const Json& settings) {
+  if (!settings.is_object() || !settings.contains("transcriptionHistory")) return settings;
+  Json copy = Json::object();
+  for (const auto& [key, value] : settings.items()) {
+    copy[key] = key == "transcriptionHistory" ? Json::array() : value;
+  }
+  return copy;
+}
+
+void append_key(std::string& out, std::string_view key) {
+  out += "  ";
+  out += util::quote_json_string(key);
+  out += ": ";
+}
+
+void append_member(std::string& out, std::string_view key, const Json& value) {
+  append_key(out, key);
+  util::append_pretty_json_text(out, value, 1);
+  out += ",\n";
+}
+
+// Written element by element so the whole history is not copied into a Json array.
+void append_history(std::string& out, const std::vector<Json>& items) {
+  append_key(out, "transcriptionHistory");
+  if (items.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      out += "    ";
+      util::append_pretty_json_text(out, items[i], 2);
+      out += i + 1 < items.size() ? ",\n" : "\n";
+    }
+    out += "  ]";
+  }
+  out += ",\n";
+}
+
+Json optional_value(const std::optional<Json>& value) { return value ? *value : Json(nullptr); }
+
+}  // namespace
+
+StoredAppData default_stored_app_data(const Json& settings) {
+  StoredAppData record;
+  record.settings = normalize_settings(settings);
+  return record;
+}
+
+util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes) {
+  auto parsed = parse_text(bytes);
+  if (!parsed) return util::fail(parsed.error());
+  if (parsed.value().value.is_object()) return read_object_form(std::move(parsed).value());
+  if (parsed.value().value.is_array()) return read_array_form(std::move(parsed.value().value));
+  return util::fail("invalid type: expected an object or an array");
+}
+
+// Layout of config.json: the ten fields in declaration order at the top level,
+// every nested object with its keys in byte order, two spaces per level, no
+// final line break.
+std::string stored_app_data_text(const StoredAppData& record) {
+  std::string out = "{\n";
+  append_member(out, "version", Json(record.version));
+  append_member(out, "settings", settings_for_file(record.settings));
+  append_member(out, "authSession", record.auth_session ? without_tokens(*record.auth_session) : Json(nullptr));
+  append_member(out, "cachedAuthState", optional_value(record.cached_auth_state));
+  append_member(out, "rememberMe", record.remember_me);
+  append_member(out, "onboardingCompleted", Json(record.onboarding_completed));
+  append_member(out, "hasSignedInBefore", Json(record.has_signed_in_before));
+  append_history(out, record.transcription_history);
+  append_member(out, "migratedFromElectron",
+                record.migrated_from_electron ? Json(*record.migrated_from_electron) : Json(nullptr));
+  append_key(out, "syncSuppressedUntilMs");
+  util::append_pretty_json_text(out, Json(record.sync_suppressed_until_ms), 1);
+  out += "\n}";
+  return out;
+}
+
+util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
+  if (path.has_parent_path()) {
+    if (auto status = util::create_directories(path.parent_path(), 0700); !status) return status;
+  }
+  std::filesystem::path temp_path = path;
+  temp_path.replace_extension("json.tmp");
+  return util::write_file_atomically(path, temp_path, stored_app_data_text(record), 0600);
+}
+
+util::Status save_store(const app::AppState& state) {
+  // One save at a time, from taking the copies to the rename: two saves never
+  // interleave their writes of the temporary file, and the newer copy always
+  // lands last.
+  static std::mutex save_mutex;
+  std::lock_guard save_lock(save_mutex);
+
+  // A C++ mutex is never poisoned, so the "poisoned lock" answers cannot arise here.
+  std::optional<std::filesystem::path> path = state.store_path->get();
+  if (!path) return util::fail("Store is not initialized");
+  StoredAppData record = state.store->get();
+  return write_store_file(*path, record);
+}
+
+}  // namespace talvero::store

@@ -1,0 +1,55 @@
+#pragma once
+// The store record (`config.json`): everything kept across restarts apart from
+// the keychain entries and the downloaded models.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace talvero::app {
+struct AppState;
+}
+
+namespace talvero::store {
+
+using util::Json;
+
+// Written in this field order, always all ten keys.
+struct StoredAppData {
+  std::uint32_t version = 1;
+  Json settings = Json::object();
+  std::optional<Json> auth_session;       // "authSession"; null in the file = none
+  std::optional<Json> cached_auth_state;  // "cachedAuthState"
+  Json remember_me = Json{{"email", nullptr}, {"enabled", false}};  // "rememberMe"
+  bool onboarding_completed = false;
+  bool has_signed_in_before = false;
+  std::vector<Json> transcription_history;
+  std::optional<std::string> migrated_from_electron;
+  std::uint64_t sync_suppressed_until_ms = 0;
+
+  bool operator==(const StoredAppData&) const = default;
+};
+
+// The default record for `settings` (normalised).
+StoredAppData default_stored_app_data(const Json& settings);
+
+// Strict reader of the file's bytes (object or array form).
+util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes);
+
+// The file text: field order on the top level, sorted keys inside, tokens
+// stripped from `authSession`.
+std::string stored_app_data_text(const StoredAppData& record);
+
+// Atomic write through "<name>.json.tmp" and a rename.
+util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record);
+
+// Writes the current record to the current store path.
+util::Status save_store(const app::AppState& state);
+
+}  // namespace talvero::store

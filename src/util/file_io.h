@@ -1,0 +1,28 @@
+#pragma once
+// File helpers with error texts in the system's form: "<strerror> (os error N)".
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+#include "util/result.h"
+
+namespace talvero::util {
+
+// "No such file or directory (os error 2)".
+std::string os_error_text(int error_number);
+
+// Creates the folder and its missing ancestors with `mode` (an existing folder is fine).
+// Call it qualified (`util::create_directories`): for a path argument an
+// unqualified call also finds std::filesystem::create_directories and is ambiguous.
+Status create_directories(const std::filesystem::path& dir, mode_t mode = 0700);
+
+// Writes `contents` to `temp_path` (created or truncated with `mode`), fsyncs it,
+// renames it over `path` and fsyncs the folder. `path` is never left half-written.
+Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
+                             std::string_view contents, mode_t mode = 0600);
+
+// The whole file as bytes.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace talvero::util

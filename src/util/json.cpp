@@ -1,0 +1,251 @@
+#include "util/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "util/unicode.h"
+
+namespace talvero::util {
+
+namespace {
+
+void append_indent(std::string& out, int level) {
+  if (level > 0) out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (std::size_t pos = 0; pos < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x80) {
+      Utf8Char c = decode_utf8_char(text, pos);
+      if (c.valid) {
+        out.append(text.substr(pos, c.length));
+      } else {
+        append_utf8(out, kReplacementChar);
+      }
+      pos += c.length;
+      continue;
+    }
+    ++pos;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0x0F]);
+        } else {
+          out.push_back(static_cast<char>(byte));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+// Scalars (and empty containers) are the same in both layouts.
+bool append_scalar(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      out += "null";
+      return true;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return true;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<std::int64_t>());
+      return true;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      return true;
+    case Json::value_t::number_float:
+      out += format_json_float(value.get<double>());
+      return true;
+    case Json::value_t::string:
+      append_quoted(out, value.get_ref<const std::string&>());
+      return true;
+    case Json::value_t::binary: {
+      // Never produced by this application; written as an array of byte values.
+      out.push_back('[');
+      bool first = true;
+      for (auto byte : value.get_binary()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += std::to_string(static_cast<unsigned>(byte));
+      }
+      out.push_back(']');
+      return true;
+    }
+    case Json::value_t::object:
+      if (value.empty()) {
+        out += "{}";
+        return true;
+      }
+      return false;
+    case Json::value_t::array:
+      if (value.empty()) {
+        out += "[]";
+        return true;
+      }
+      return false;
+  }
+  out += "null";
+  return true;
+}
+
+void append_compact(std::string& out, const Json& value) {
+  if (append_scalar(out, value)) return;
+  bool first = true;
+  if (value.is_object()) {
+    out.push_back('{');
+    for (const auto& [key, member] : value.items()) {
+      if (!first) out.push_back(',');
+      first = false;
+      append_quoted(out, key);
+      out.push_back(':');
+      append_compact(out, member);
+    }
+    out.push_back('}');
+  } else {
+    out.push_back('[');
+    for (const auto& element : value) {
+      if (!first) out.push_back(',');
+      first = false;
+      append_compact(out, element);
+    }
+    out.push_back(']');
+  }
+}
+
+}  // namespace
+
+std::string format_json_float(double value) {
+  if (!std::isfinite(value)) return "null";
+
+  std::string out;
+  if (std::signbit(value)) {
+    out.push_back('-');
+    value = -value;
+  }
+  if (value == 0.0) return out + "0.0";
+
+  // Shortest round-trip digits in scientific form: d[.ddd]e±NN.
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  if (error != std::errc()) return "null";  // cannot happen with 64 bytes
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e_pos = text.find('e');
+  std::string digits;
+  for (char ch : text.substr(0, e_pos)) {
+    if (ch != '.') digits.push_back(ch);
+  }
+  const int exponent = std::atoi(std::string(text.substr(e_pos + 1)).c_str());
+  // value = 0.d1d2d3... * 10^(exponent + 1) = d1.d2d3... * 10^exponent
+  const int n = static_cast<int>(digits.size());
+
+  if (value >= 1e-5 && value < 1e16) {
+    if (exponent >= 0) {
+      const int int_digits = exponent + 1;
+      if (n <= int_digits) {
+        out += digits;
+        out.append(static_cast<std::size_t>(int_digits - n), '0');
+        out += ".0";
+      } else {
+        out.append(digits, 0, static_cast<std::size_t>(int_digits));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(int_digits));
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+    return out;
+  }
+
+  out.push_back(digits[0]);
+  if (n > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(exponent < 0 ? '-' : '+');
+  out += std::to_string(exponent < 0 ? -exponent : exponent);
+  return out;
+}
+
+std::string quote_json_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_quoted(out, text);
+  return out;
+}
+
+std::string to_json_text(const Json& value) {
+  std::string out;
+  append_compact(out, value);
+  return out;
+}
+
+std::string to_pretty_json_text(const Json& value, int level) {
+  std::string out;
+  append_pretty_json_text(out, value, level);
+  return out;
+}
+
+void append_pretty_json_text(std::string& out, const Json& value, int level) {
+  if (append_scalar(out, value)) return;
+  bool first = true;
+  if (value.is_object()) {
+    out += "{\n";
+    for (const auto& [key, member] : value.items()) {
+      if (!first) out += ",\n";
+      first = false;
+      append_indent(out, level + 1);
+      append_quoted(out, key);
+      out += ": ";
+      append_pretty_json_text(out, member, level + 1);
+    }
+    out.push_back('\n');
+    append_indent(out, level);
+    out.push_back('}');
+  } else {
+    out += "[\n";
+    for (const auto& element : value) {
+      if (!first) out += ",\n";
+      first = false;
+      append_indent(out, level + 1);
+      append_pretty_json_text(out, element, level + 1);
+    }
+    out.push_back('\n');
+    append_indent(out, level);
+    out.push_back(']');
+  }
+}
+
+Result<Json> parse_json(std::string_view text) {
+  // nlohmann's reader takes a NUL byte for the end of the input, so "1\0x"
+  // would read as 1. A raw NUL is never valid in a JSON text: refuse it here.
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("syntax error at byte " + std::to_string(nul + 1) + ": NUL character is not allowed");
+  }
+  try {
+    // Strict: no comments; the reader itself refuses anything but whitespace after the value.
+    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
+                       /*ignore_comments=*/false);
+  } catch (const Json::exception& error) {
+    return fail(error.what());
+  }
+}
+
+}  // namespace talvero::util

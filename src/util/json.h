@@ -1,0 +1,41 @@
+#pragma once
+// JSON values and their text forms. `Json` keeps object members in ascending
+// byte order of their keys and keeps the three number kinds (u64, i64, f64).
+// Every JSON text the application writes goes through the writers below, so
+// numbers and escapes look the same everywhere (answers, events, request
+// bodies, the store file).
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "util/result.h"
+
+namespace talvero::util {
+
+using Json = nlohmann::json;
+
+// Shortest round-trip form: plain decimal with at least one fractional digit
+// for 1e-5 <= |x| < 1e16 (250.0, 0.5), otherwise d[.ddd]e±N (1e+16, 1.5e-7);
+// non-finite values as "null".
+std::string format_json_float(double value);
+
+// A JSON string literal: \" \\ \b \f \n \r \t, other controls as \u00xx
+// (lower-case hex), everything else as its UTF-8 bytes, '/' unescaped.
+std::string quote_json_string(std::string_view text);
+
+// Compact text: no spaces, members sorted by key bytes.
+std::string to_json_text(const Json& value);
+
+// The store layout: two spaces per level, one member or element per line,
+// "{}" and "[]" for empty containers, no trailing line break. `level` is the
+// nesting level the value starts at (its closing bracket is indented by it).
+std::string to_pretty_json_text(const Json& value, int level = 0);
+void append_pretty_json_text(std::string& out, const Json& value, int level);
+
+// Strict reading of one JSON text; only whitespace may follow it. The error is
+// the reader's message.
+Result<Json> parse_json(std::string_view text);
+
+}  // namespace talvero::util

@@ -1,0 +1,44 @@
+#include "util/log.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace talvero::util {
+
+void log_line(std::string_view message) {
+  const int saved_errno = errno;  // a log line between a failing call and its error text must not change it
+  std::string line;
+  line.reserve(message.size() + 1);
+  line.append(message);
+  line.push_back('\n');
+  // One write(2) for the whole line: lines of different threads never mix
+  // (for pipes up to PIPE_BUF bytes that is guaranteed; a terminal or file
+  // takes the write whole in practice). The loop only finishes a partial write.
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t written = ::write(STDERR_FILENO, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      break;  // nowhere to report a failing standard error
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  errno = saved_errno;
+}
+
+std::string escape_newlines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (ch == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace talvero::util
