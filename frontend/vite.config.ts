@@ -11,6 +11,8 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     assetsDir: "assets",
+    // Every font, sound and image stays a file of its own in the table.
+    assetsInlineLimit: 0,
   },
   server: {
     host: "127.0.0.1",
@@ -20,6 +22,6 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     setupFiles: ["./src/test-setup.ts"],
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "bridge/**/*.test.{ts,tsx}"],
   },
 });

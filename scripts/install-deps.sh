@@ -26,6 +26,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   python3-onnx python3-numpy
   xvfb xauth xdotool webkit2gtk-driver chromium
+  gnome-keyring dbus dbus-bin dbus-daemon
   gstreamer1.0-plugins-good
 )
 # Run-time pieces that Debian only recommends; --no-install-recommends below

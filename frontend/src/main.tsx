@@ -1,7 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import App from "./App";
-import "./index.css";
+import { Root } from "./app/Root";
+import { getNativeAPI } from "./native/getNativeAPI";
+import "./styles/index.css";
+
+// Built before the first render so that window.nativeAPI exists before any
+// page code runs.
+getNativeAPI();
 
 const root = document.getElementById("root");
 if (!root) {
@@ -10,6 +15,6 @@ if (!root) {
 
 createRoot(root).render(
   <StrictMode>
-    <App />
+    <Root />
   </StrictMode>,
 );

@@ -110,6 +110,9 @@ struct ParsedText {
 };
 
 util::Result<ParsedText> parse_text(std::string_view bytes) {
+  // nlohmann's reader takes a NUL byte for the end of the input, so text after
+  // one would go unnoticed; a raw NUL is never valid in a JSON text.
+  if (bytes.find('\0') != std::string_view::npos) return util::fail("NUL character is not allowed");
   ParsedText parsed;
   bool too_deep = false;
   auto watch = [&](int depth, Json::parse_event_t event, Json& item) {

@@ -1,0 +1,45 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
+// Answers a signed-in user with finished onboarding would get.
+const ANSWERS: Record<string, unknown> = {
+  get_settings: { uiSoundsEnabled: false, language: "en", shortcut: "Fn" },
+  get_auth_state: { authenticated: true, offline: false, needsOnboarding: false, user: { email: "ana@example.com" } },
+  onboarding_get_state: { completed: true, authenticated: true, completed_step: 9, platform: "linux" },
+  get_recording_state: false,
+  get_transcription_history: [],
+  get_available_microphones: [],
+  check_parakeet_model: { installed: false },
+  check_canary_model: { installed: false },
+};
+
+// The page-side stand-in for the shell's message handler, installed before
+// the real bridge script so that the pages talk through the real bridge.
+function fakeMessageHandler(answers: Record<string, unknown>) {
+  let nextEventId = 1;
+  const w = window as unknown as Record<string, unknown>;
+  w.__fakeShellCalls = [] as string[];
+  w.webkit = {
+    messageHandlers: {
+      tlv: {
+        postMessage(text: string) {
+          const { cmd } = JSON.parse(text) as { cmd: string };
+          (w.__fakeShellCalls as string[]).push(cmd);
+          if (cmd === "plugin:event|listen") return Promise.resolve({ ok: true, value: nextEventId++ });
+          return Promise.resolve({ ok: true, value: cmd in answers ? answers[cmd] : null });
+        },
+      },
+    },
+  };
+}
+
+export function fakeShellScripts(windowLabel = "main"): string[] {
+  const bridge = readFileSync(join(__dirname, "..", "bridge", "bridge.js"), "utf8")
+    .replace("__TLV_INVOKE_KEY__", JSON.stringify("browser-test-key"))
+    .replace("__TLV_WINDOW_LABEL__", JSON.stringify(windowLabel))
+    .replace(
+      "__TLV_OS_INFO__",
+      JSON.stringify({ platform: "linux", family: "unix", arch: "x86_64", type: "linux", version: "12", eol: "\n", exe_extension: "", locale: "en-US" }),
+    );
+  return [`(${fakeMessageHandler.toString()})(${JSON.stringify(ANSWERS)});`, bridge];
+}

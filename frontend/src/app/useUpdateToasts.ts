@@ -1,0 +1,31 @@
+import { useEffect } from "react";
+import { toast } from "sonner";
+import type { NativeAPI } from "../native/nativeApi";
+import { updateToast } from "./updateToasts";
+
+// Shows every update-check status as a toast for as long as the page lives.
+export function useUpdateToasts(api: NativeAPI | undefined) {
+  useEffect(() => {
+    if (!api) {
+      return;
+    }
+    api.onUpdaterStatus((status) => {
+      const shown = updateToast(status);
+      const url = shown.downloadUrl;
+      toast(shown.title, {
+        description: shown.description,
+        action: url
+          ? {
+              label: "Download",
+              onClick: () => {
+                api.openExternalUrl(url).catch((error: unknown) => {
+                  console.error("Failed to open the download page:", error);
+                });
+              },
+            }
+          : undefined,
+      });
+    });
+    return () => api.removeAllListeners("updater-status");
+  }, [api]);
+}

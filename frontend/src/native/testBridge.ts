@@ -1,0 +1,48 @@
+import { vi } from "vitest";
+import type { Bridge, BridgeEvent, Unlisten } from "./bridge";
+
+// A bridge whose listens stay pending until the test confirms or refuses them.
+export function fakeBridge(platform = "linux") {
+  const pendingListens: {
+    event: string;
+    handler: (event: BridgeEvent) => void;
+    confirm(): void;
+    refuse(error: string): void;
+  }[] = [];
+  const removers: Record<string, ReturnType<typeof vi.fn>[]> = {};
+  const bridge: Bridge = {
+    invoke: vi.fn(async () => null),
+    listen: vi.fn(
+      (event: string, handler: (event: BridgeEvent<never>) => void) =>
+        new Promise<Unlisten>((resolve, reject) => {
+          pendingListens.push({
+            event,
+            handler: handler as (event: BridgeEvent) => void,
+            confirm: () => {
+              const remove = vi.fn();
+              (removers[event] ??= []).push(remove);
+              resolve(remove);
+            },
+            refuse: reject,
+          });
+        }),
+    ) as Bridge["listen"],
+    emit: vi.fn(async () => null),
+    emitTo: vi.fn(async () => null),
+    windowLabel: "main",
+    os: {
+      platform,
+      family: "unix",
+      arch: "x86_64",
+      type: "linux",
+      version: "12",
+      eol: "\n",
+      exe_extension: "",
+      locale: "en-US",
+    },
+    platform,
+  };
+  return { bridge, pendingListens, removers };
+}
+
+export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

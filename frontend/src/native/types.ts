@@ -1,0 +1,47 @@
+// Shapes of the native answers and event payloads that the page frame reads.
+// Pages that need more of a record read it as the loose JSON it is.
+
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+export type JsonObject = { [key: string]: Json };
+
+export type Settings = JsonObject & { uiSoundsEnabled?: boolean };
+
+export interface UserProfile {
+  full_name?: string | null;
+  how_you_hear?: string | null;
+  how_you_hear_other?: string | null;
+  what_you_do?: string | null;
+  use_it_for?: Json;
+  language?: string | null;
+  voice_processed?: Json;
+  shortcutKeys?: Json;
+  completed_step?: number | null;
+}
+
+export interface AuthState {
+  authenticated?: boolean;
+  offline?: boolean;
+  user?: JsonObject | null;
+  profile?: UserProfile | null;
+  needsOnboarding?: boolean;
+  lastSyncedAt?: Json;
+}
+
+export interface OnboardingState {
+  completed?: boolean;
+  hasSignedInBefore?: boolean;
+  platform?: string;
+  authenticated?: boolean;
+  offline?: boolean;
+  email?: string | null;
+  profile?: UserProfile | null;
+  completed_step?: number | null;
+}
+
+export interface UpdaterStatus {
+  status: string;
+  message?: string;
+  currentVersion?: string;
+  latestVersion?: string;
+  downloadUrl?: string;
+}

@@ -1,0 +1,11 @@
+import type { OnboardingValues } from "./progress";
+
+export interface StepProps {
+  currentStep: number;
+  /** Moves towards a step; skipped steps are passed over. */
+  goToStep(target: number): void;
+  saveValues?(values: Partial<OnboardingValues>): void;
+  savedValues: OnboardingValues;
+  /** Steps 1 and 9 finish onboarding through this and show the main view. */
+  onComplete?(): void;
+}

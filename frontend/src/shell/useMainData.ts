@@ -1,0 +1,137 @@
+import { useEffect, useRef, useState } from "react";
+import type { NativeAPI } from "../native/nativeApi";
+import type { AuthState, Settings } from "../native/types";
+
+const FOCUS_DELAY_MS = 150;
+const DEVICE_CHANGE_DELAY_MS = 150;
+const FOCUS_REFRESH_INTERVAL_MS = 60_000;
+const FORCED_REFRESH_INTERVAL_MS = 30 * 60_000;
+
+export interface MainData {
+  loaded: boolean;
+  settings?: Settings;
+  authState?: AuthState;
+  isRecording?: boolean;
+  history?: unknown;
+  microphones?: unknown;
+  parakeetStatus?: unknown;
+  canaryStatus?: unknown;
+}
+
+// The main view's data: the first load, and keeping the account state and
+// the microphone list fresh while the view is mounted.
+export function useMainData(api: NativeAPI | undefined): MainData {
+  const [data, setData] = useState<MainData>({ loaded: false });
+  const refreshing = useRef(false);
+  const lastFocusRefresh = useRef(0);
+
+  useEffect(() => {
+    if (!api) {
+      setData({ loaded: true });
+      return;
+    }
+    let alive = true;
+    const update = (patch: Partial<MainData>) => {
+      if (alive) setData((current) => ({ ...current, ...patch }));
+    };
+
+    (async () => {
+      try {
+        const [settings, authState] = await Promise.all([api.getSettings(), api.getAuthState()]);
+        update({ settings, authState });
+        const [isRecording, history, microphones, parakeetStatus, canaryStatus] = await Promise.all([
+          api.getRecordingState(),
+          api.getTranscriptionHistory(),
+          api.getAvailableMicrophones(),
+          api.checkParakeetModel(),
+          api.checkCanaryModel(),
+        ]);
+        update({ isRecording, history, microphones, parakeetStatus, canaryStatus });
+      } catch (error) {
+        console.error("Failed to load settings:", error);
+      } finally {
+        update({ loaded: true });
+      }
+    })();
+
+    const listMicrophones = () => {
+      api.getAvailableMicrophones().then(
+        (microphones) => update({ microphones }),
+        (error: unknown) => console.error("Failed to list microphones:", error),
+      );
+    };
+
+    const refreshAuth = (force: boolean) => {
+      if (refreshing.current) {
+        return;
+      }
+      refreshing.current = true;
+      const request = force ? api.refreshAuthStateForce() : api.refreshAuthState();
+      request
+        .then(
+          (authState) => update({ authState }),
+          (error: unknown) =>
+            console.error(
+              force ? "Failed to force-refresh auth state:" : "Failed to refresh auth state on focus:",
+              error,
+            ),
+        )
+        .finally(() => {
+          refreshing.current = false;
+        });
+    };
+
+    const refreshOnReturn = () => {
+      const now = Date.now();
+      if (refreshing.current || now - lastFocusRefresh.current < FOCUS_REFRESH_INTERVAL_MS) {
+        return;
+      }
+      lastFocusRefresh.current = now;
+      refreshAuth(false);
+    };
+
+    const timers = new Set<ReturnType<typeof setTimeout>>();
+    const later = (delay: number, work: () => void) => {
+      const timer = setTimeout(() => {
+        timers.delete(timer);
+        work();
+      }, delay);
+      timers.add(timer);
+    };
+
+    const onFocus = () =>
+      later(FOCUS_DELAY_MS, () => {
+        refreshOnReturn();
+        listMicrophones();
+      });
+    const onVisibility = () => {
+      if (document.visibilityState === "visible") refreshOnReturn();
+    };
+    const onDeviceChange = () => later(DEVICE_CHANGE_DELAY_MS, listMicrophones);
+    const forced = setInterval(() => refreshAuth(true), FORCED_REFRESH_INTERVAL_MS);
+
+    window.addEventListener("focus", onFocus);
+    document.addEventListener("visibilitychange", onVisibility);
+    navigator.mediaDevices?.addEventListener?.("devicechange", onDeviceChange);
+
+    api.onAuthStateChanged((authState) => {
+      update({ authState });
+      api.getSettings().then(
+        (settings) => update({ settings }),
+        (error: unknown) => console.error("Failed to refresh settings after auth change:", error),
+      );
+    });
+
+    return () => {
+      alive = false;
+      api.removeAllListeners("auth-state-changed");
+      window.removeEventListener("focus", onFocus);
+      document.removeEventListener("visibilitychange", onVisibility);
+      navigator.mediaDevices?.removeEventListener?.("devicechange", onDeviceChange);
+      clearInterval(forced);
+      timers.forEach(clearTimeout);
+    };
+  }, [api]);
+
+  return data;
+}

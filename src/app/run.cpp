@@ -1,0 +1,87 @@
+#include "app/run.h"
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app/app_state.h"
+#include "app/context_thread.h"
+#include "app/generate_context.h"
+#include "app/invoke_key.h"
+#include "app/run_events.h"
+#include "app/setup.h"
+#include "commands/dispatch_command.h"
+#include "framework/services/single_instance.h"
+#include "framework/services/xdg_launch_at_login.h"
+#include "managers/audio_recording_manager.h"
+#include "util/log.h"
+
+namespace talvero::app {
+
+namespace {
+
+// The autostart entry starts this very executable.
+std::filesystem::path own_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string(kPackageName);
+  return path;
+}
+
+int start_failed(const std::string& message) {
+  util::log_line(message);
+  return kStartFailedStatus;
+}
+
+}  // namespace
+
+int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
+  // The per-launch invoke key.
+  auto key = make_invoke_key();
+  if (!key) return start_failed(key.error());
+  framework::AppBuilder builder(std::move(backend), std::move(key).value());
+
+  // The URL opener.
+  if (options.opener) builder.service(std::move(options.opener));
+
+  // OS information: the framework's page bridge answers the pages' OS
+  // questions itself, so there is no service object to register.
+
+  // The application state.
+  builder.manage(std::make_shared<AppState>(make_initial_app_state()));
+
+  // Single instance: a second launch hands over here and ends with 0.
+  auto socket_path = options.single_instance_socket.empty()
+                         ? framework::single_instance_socket_path(kIdentifier)
+                         : options.single_instance_socket;
+  builder.service(std::make_unique<framework::SingleInstance>(socket_path, on_second_instance));
+
+  // Launch at login, an autostart entry named after the product.
+  builder.service(std::make_unique<framework::XdgLaunchAtLogin>(std::string(kProductName), own_executable()));
+
+  // The floating-panel service is registered here; the overlay panel uses it.
+
+  // The one shared recording manager.
+  builder.manage(std::make_shared<managers::AudioRecordingManager>());
+
+  // The setup hook.
+  builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));
+
+  // The command handler.
+  builder.invoke_handler(commands::dispatch_command);
+
+  // The configuration, on a thread with an 8 MiB stack.
+  auto context = build_context_on_large_stack(generate_context);
+  if (!context) return start_failed(context.error());
+
+  // The application; the services start in registration order.
+  auto app = builder.build(std::move(context).value());
+  if (!app) return start_failed("error while building the application: " + app.error());
+  if (app.value().handed_over()) return 0;
+
+  // The event loop, until an exit is asked for.
+  return app.value().run(on_run_event);
+}
+
+}  // namespace talvero::app

@@ -1,0 +1,35 @@
+#pragma once
+// Start-up: registers the services and the shared states with the framework,
+// builds the configuration on a large-stack thread, builds the application and
+// runs its event loop until an exit is asked for.
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/app.h"
+#include "framework/opener.h"
+
+namespace talvero::framework {
+class Backend;
+}
+
+namespace talvero::app {
+
+// Exit status of a start that stops.
+inline constexpr int kStartFailedStatus = 101;
+
+struct RunOptions {
+  // The desktop's URL opener, chosen with the backend; none leaves the
+  // framework's stand-in, which answers errors.
+  std::unique_ptr<framework::Opener> opener;
+  // The single-instance socket; empty means the product's fixed path.
+  std::filesystem::path single_instance_socket;
+  // The setup hook; tests replace it.
+  framework::SetupHook setup;
+};
+
+// Answers the exit code: the requested one, 0 for a second launch that handed
+// over, 101 for a start that stopped (after one line on standard error).
+int run(std::shared_ptr<framework::Backend> backend, RunOptions options = {});
+
+}  // namespace talvero::app

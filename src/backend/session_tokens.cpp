@@ -1,0 +1,187 @@
+#include "backend/session_tokens.h"
+
+#include "backend/account_request.h"
+#include "backend/auth_state.h"
+#include "backend/keychain_entries.h"
+#include "store/settings.h"
+#include "util/time.h"
+#include "util/unicode.h"
+
+namespace talvero::backend {
+
+namespace {
+
+// A failed refresh that means the backend refused this refresh token.
+bool is_rejection(const HttpError& error) {
+  if (error.kind() != HttpErrorKind::status || !error.status()) return false;
+  int status = *error.status();
+  return status == 400 || status == 401 || status == 403;
+}
+
+std::uint64_t expiry_ms(const Json& session, std::uint64_t now_ms) {
+  const Json& expires_at = member_or_null(session, "accessTokenExpiresAt");
+  if (expires_at.is_string()) {
+    if (auto parsed = util::parse_rfc3339_ms(expires_at.get_ref<const std::string&>())) {
+      return *parsed < 0 ? 0 : static_cast<std::uint64_t>(*parsed);
+    }
+  }
+  return now_ms + kDefaultAccessTokenLifetimeMs;
+}
+
+// The answer as it may be kept: the session's two tokens removed.
+Json without_session_tokens(Json answer) {
+  if (answer.is_object()) {
+    if (auto session = answer.find("session"); session != answer.end() && session->is_object()) {
+      session->erase("accessToken");
+      session->erase("refreshToken");
+    }
+  }
+  return answer;
+}
+
+// The refresh token of a stored answer: the session's one when that path
+// exists, else the top-level one; only a text that is not blank counts.
+std::optional<std::string> stored_refresh_token(const Json& auth_session) {
+  if (!auth_session.is_object()) return std::nullopt;
+  const Json& session = member_or_null(auth_session, "session");
+  const Json* candidate = nullptr;
+  if (session.is_object() && session.contains("refreshToken")) {
+    candidate = &session["refreshToken"];
+  } else if (auto top = auth_session.find("refreshToken"); top != auth_session.end()) {
+    candidate = &*top;
+  }
+  if (candidate == nullptr || !candidate->is_string()) return std::nullopt;
+  const auto& text = candidate->get_ref<const std::string&>();
+  if (util::is_blank(text)) return std::nullopt;
+  return text;
+}
+
+void strip_stored_tokens(Json& auth_session) {
+  if (!auth_session.is_object()) return;
+  auth_session.erase("accessToken");
+  auth_session.erase("refreshToken");
+  if (auto session = auth_session.find("session"); session != auth_session.end() && session->is_object()) {
+    session->erase("accessToken");
+    session->erase("refreshToken");
+  }
+}
+
+}  // namespace
+
+void set_access_token(const app::AppState& state, std::string token, std::uint64_t expires_at_ms) {
+  state.access_token->set(app::AccessTokenCache{std::move(token), expires_at_ms});
+}
+
+std::optional<std::string> session_refresh_token(const app::AppState& state) { return state.refresh_token->get(); }
+
+void set_refresh_token(const app::AppState& state, std::optional<std::string> token) {
+  state.refresh_token->set(std::move(token));
+}
+
+std::optional<std::string> remembered_password(const app::AppState& state) {
+  return state.remembered_password->get();
+}
+
+void set_remembered_password(const app::AppState& state, std::optional<std::string> password) {
+  state.remembered_password->set(std::move(password));
+}
+
+util::Result<std::string> ensure_access_token(const AccountServices& services, const app::AppState& state) {
+  std::uint64_t usable_after = services.now_ms() + kAccessTokenMarginMs;
+  auto cached = state.access_token->with([&](const std::optional<app::AccessTokenCache>& cache) {
+    return cache && usable_after < cache->expires_at_ms ? std::optional<std::string>(cache->token) : std::nullopt;
+  });
+  if (cached) return *cached;
+
+  auto refresh_token = session_refresh_token(state);
+  if (!refresh_token) refresh_token = load_refresh_token(services, state);
+  if (!refresh_token) return util::fail(std::string(kNoSessionText));
+
+  ApiRequest request = services.request(HttpMethod::post, "/auth/refresh");
+  request.json_body(Json{{"refreshToken", *refresh_token}});
+  auto answer = send_account_request(request);
+  if (!answer) {
+    const HttpError& error = answer.error();
+    if (is_network_error(error)) {
+      mark_auth_offline(services, state);
+    } else if (is_rejection(error)) {
+      clear_session(state);
+      (void)keychain_delete(services, kRefreshTokenEntry);
+    }
+    // A passing server fault (5xx, 408, 429) or an unreadable answer keeps
+    // the session, so the next call can try again.
+    return util::fail(error.text());
+  }
+
+  auto applied = apply_auth_response(services, state, answer.value(), "/auth/refresh");
+  if (!applied) return util::fail(applied.error());
+  const Json& access_token = member_or_null(member_or_null(answer.value(), "session"), "accessToken");
+  if (!access_token.is_string()) return util::fail(std::string(kNoAccessTokenText));
+  return access_token.get<std::string>();
+}
+
+util::Result<Json> apply_auth_response(const AccountServices& services, const app::AppState& state,
+                                       const Json& answer, std::string_view path) {
+  const Json& session = member_or_null(answer, "session");
+  if (const Json& access_token = member_or_null(session, "accessToken"); access_token.is_string()) {
+    set_access_token(state, access_token.get<std::string>(), expiry_ms(session, services.now_ms()));
+  }
+  if (const Json& refresh_token = member_or_null(session, "refreshToken"); refresh_token.is_string()) {
+    const auto& token = refresh_token.get_ref<const std::string&>();
+    set_refresh_token(state, token);
+    if (auto written = keychain_set(services, kRefreshTokenEntry, token); !written) {
+      return util::fail(written.error());
+    }
+  }
+
+  Json auth = auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
+                                      services.clock());
+  bool signup = path == "/auth/signup";
+  state.store->with([&](store::StoredAppData& record) {
+    record.auth_session = without_session_tokens(answer);
+    record.settings = store::normalize_settings(record.settings);
+    if (signup) record.settings["cloudBackupEnabled"] = true;
+    record.cached_auth_state = auth;
+    record.has_signed_in_before = true;
+    record.onboarding_completed = !auth["needsOnboarding"].get<bool>();
+  });
+  if (auto saved = store::save_store(state); !saved) return util::fail(saved.error());
+  emit_auth_state_changed(services, auth);
+  return auth;
+}
+
+std::optional<std::string> load_refresh_token(const AccountServices& services, const app::AppState& state) {
+  std::optional<std::string> token = keychain_get(services, kRefreshTokenEntry);
+
+  if (!token) {
+    token = state.store->with([](store::StoredAppData& record) -> std::optional<std::string> {
+      if (!record.auth_session) return std::nullopt;
+      auto found = stored_refresh_token(*record.auth_session);
+      if (found) strip_stored_tokens(*record.auth_session);
+      return found;
+    });
+    if (token) (void)store::save_store(state);
+  }
+
+  if (!token && services.legacy_refresh_token &&
+      member_or_null(cached_auth_state(state), "authenticated") == Json(true)) {
+    if (auto store_path = state.store_path->get()) token = services.legacy_refresh_token(*store_path);
+  }
+
+  if (!token) return std::nullopt;
+  set_refresh_token(state, *token);
+  (void)keychain_set(services, kRefreshTokenEntry, *token);
+  return token;
+}
+
+void clear_session(const app::AppState& state) {
+  state.store->with([](store::StoredAppData& record) {
+    record.auth_session.reset();
+    record.cached_auth_state = signed_out_auth_state();
+  });
+  state.access_token->set(std::nullopt);
+  state.refresh_token->set(std::nullopt);
+  (void)store::save_store(state);
+}
+
+}  // namespace talvero::backend

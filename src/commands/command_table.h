@@ -1,0 +1,36 @@
+#pragma once
+// The fixed table of the pages' commands: name, injected states, page
+// arguments in order, and the body. A body is plugged in by replacing its
+// entry's placeholder in command_table.cpp.
+
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/command_args.h"
+#include "commands/command_context.h"
+
+namespace talvero::commands {
+
+struct InjectedStates {
+  bool state = false;          // `AppState`, under the key `state`
+  bool audio_manager = false;  // `AudioRecordingManager`, under the key `audioManager`
+};
+
+struct CommandSpec {
+  std::string_view name;
+  InjectedStates states;
+  std::vector<ArgSpec> args;
+  std::variant<CommandBody, TaskCommandBody> body;
+};
+
+const std::vector<CommandSpec>& command_table();
+
+// Exact byte match; none for any other name.
+const CommandSpec* find_command(std::string_view name);
+
+// The answer of a command whose body is not built yet: "Command {} is not available yet".
+CommandResult not_available_yet(CommandContext& context);
+void not_available_yet_task(CommandContext context, framework::Responder responder);
+
+}  // namespace talvero::commands

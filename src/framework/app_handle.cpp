@@ -1,0 +1,140 @@
+#include "framework/app_handle.h"
+
+#include "framework/detail/app_core.h"
+#include "framework/launch_at_login.h"
+#include "framework/opener.h"
+#include "framework/services/paths.h"
+#include "framework/window.h"
+
+namespace talvero::framework {
+
+namespace {
+
+constexpr std::string_view kLoopNotRunning = "event loop is not running";
+
+// Answers of a handle that refers to no application.
+class DetachedLaunchAtLogin final : public LaunchAtLogin {
+ public:
+  util::Status enable() override { return util::fail("launch at login is not available"); }
+  util::Status disable() override { return util::fail("launch at login is not available"); }
+  util::Result<bool> is_enabled() const override {
+    return util::fail("launch at login is not available");
+  }
+};
+
+class DetachedOpener final : public Opener {
+ public:
+  util::Status open_url(std::string_view) override { return util::fail("no opener is available"); }
+  util::Status reveal_item_in_dir(const std::filesystem::path&) override {
+    return util::fail("no opener is available");
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<void> AppHandle::state_by_type(std::type_index type) const {
+  return core_ ? core_->state(type) : nullptr;
+}
+
+bool AppHandle::is_main_thread() const { return core_ && core_->is_main_thread(); }
+
+util::Status AppHandle::run_on_main(std::function<void()> task) const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  return core_->run_on_main(std::move(task));
+}
+
+util::Status AppHandle::emit(std::string_view event, const util::Json& payload) const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  return core_->emit(std::nullopt, event, payload);
+}
+
+util::Status AppHandle::emit_to(std::string_view window_label, std::string_view event,
+                                const util::Json& payload) const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  return core_->emit(std::string(window_label), event, payload);
+}
+
+std::shared_ptr<Window> AppHandle::get_window(std::string_view label) const {
+  if (!core_) return nullptr;
+  auto core = core_;
+  auto exists = run_on_main_sync([core, name = std::string(label)] {
+    return core->backend().has_window(name);
+  });
+  if (!exists || !exists.value()) return nullptr;
+  return std::make_shared<Window>(core_, std::string(label));
+}
+
+std::vector<std::string> AppHandle::window_labels() const {
+  if (!core_) return {};
+  auto core = core_;
+  auto labels = run_on_main_sync([core] { return core->backend().window_labels(); });
+  return labels ? std::move(labels).value() : std::vector<std::string>{};
+}
+
+util::Result<std::shared_ptr<Window>> AppHandle::create_window(const WindowConfig& config) const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  return core_->create_window(config);
+}
+
+std::optional<WindowConfig> AppHandle::configured_window(std::string_view label) const {
+  if (!core_) return std::nullopt;
+  for (const auto& config : core_->context().windows) {
+    if (config.label == label) return config;
+  }
+  return std::nullopt;
+}
+
+std::vector<Monitor> AppHandle::available_monitors() const {
+  if (!core_) return {};
+  auto core = core_;
+  auto monitors = run_on_main_sync([core] { return core->backend().monitors(); });
+  return monitors ? std::move(monitors).value() : std::vector<Monitor>{};
+}
+
+std::optional<Monitor> AppHandle::primary_monitor() const {
+  auto monitors = available_monitors();
+  if (monitors.empty()) return std::nullopt;
+  return monitors.front();
+}
+
+util::Result<PhysicalPosition> AppHandle::cursor_position() const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  auto core = core_;
+  auto position = run_on_main_sync([core] { return core->backend().cursor_position(); });
+  if (!position) return util::fail(position.error());
+  return std::move(position).value();
+}
+
+const AppIdentity& AppHandle::identity() const {
+  static const AppIdentity kNone;
+  return core_ ? core_->context().identity : kNone;
+}
+
+util::Status AppHandle::set_activation_policy(ActivationPolicy policy) const {
+  if (core_) core_->set_activation_policy(policy);
+  return {};
+}
+
+ActivationPolicy AppHandle::activation_policy() const {
+  return core_ ? core_->activation_policy() : ActivationPolicy::Regular;
+}
+
+void AppHandle::exit(int code) const {
+  if (core_) core_->exit(code);
+}
+
+LaunchAtLogin& AppHandle::launch_at_login() const {
+  static DetachedLaunchAtLogin detached;
+  return core_ ? core_->launch_at_login() : detached;
+}
+
+Opener& AppHandle::opener() const {
+  static DetachedOpener detached;
+  return core_ ? core_->opener() : detached;
+}
+
+util::Result<std::filesystem::path> AppHandle::app_data_dir() const {
+  return framework::app_data_dir(identity().identifier);
+}
+
+}  // namespace talvero::framework

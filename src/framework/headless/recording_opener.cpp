@@ -1,0 +1,34 @@
+#include "framework/headless/recording_opener.h"
+
+namespace talvero::framework::headless {
+
+util::Status RecordingOpener::open_url(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  if (error_) return util::fail(*error_);
+  urls_.emplace_back(url);
+  return {};
+}
+
+util::Status RecordingOpener::reveal_item_in_dir(const std::filesystem::path& path) {
+  std::lock_guard lock(mutex_);
+  if (error_) return util::fail(*error_);
+  paths_.push_back(path);
+  return {};
+}
+
+void RecordingOpener::set_error(std::optional<std::string> error_text) {
+  std::lock_guard lock(mutex_);
+  error_ = std::move(error_text);
+}
+
+std::vector<std::string> RecordingOpener::opened_urls() const {
+  std::lock_guard lock(mutex_);
+  return urls_;
+}
+
+std::vector<std::filesystem::path> RecordingOpener::revealed_paths() const {
+  std::lock_guard lock(mutex_);
+  return paths_;
+}
+
+}  // namespace talvero::framework::headless

@@ -1,0 +1,67 @@
+#include "speech/engine_session.h"
+
+#include <optional>
+#include <system_error>
+
+namespace talvero::speech {
+
+namespace fs = std::filesystem;
+
+fs::path resolve_model_file(const fs::path& folder, std::string_view base) {
+  fs::path quantized = folder / (std::string(base) + ".int8.onnx");
+  std::error_code error;
+  if (fs::exists(quantized, error)) return quantized;
+  return folder / (std::string(base) + ".onnx");
+}
+
+EngineResult<ort::Session> create_session(const fs::path& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) {
+    return EngineError::inference("File at `" + path.string() + "` does not exist");
+  }
+  // The same options for every model of both engines: the most efficient
+  // device (CPU on Linux), layout-level graph optimisation, parallel execution
+  // of independent branches.
+  const ort::SessionSettings settings{
+      .device_policy = ort::EpDevicePolicy::MaxEfficiency,
+      .optimization = ort::GraphOptimizationLevel::EnableLayout,
+      .execution_mode = ort::ExecutionMode::Parallel,
+  };
+  auto session = ort::Session::open(path, settings);
+  if (!session.ok()) return EngineError::inference(session.error());
+  return std::move(session).value();
+}
+
+EngineResult<ort::Outputs> run_session(const ort::Session& session, std::initializer_list<ort::NamedInput> inputs,
+                                       std::initializer_list<std::string_view> wanted) {
+  auto outputs = session.run(std::span<const ort::NamedInput>(inputs.begin(), inputs.size()),
+                             std::span<const std::string_view>(wanted.begin(), wanted.size()));
+  if (!outputs.ok()) return EngineError::inference(outputs.error());
+  return std::move(outputs).value();
+}
+
+EngineResult<ort::Value> take_output(ort::Outputs& outputs, std::string_view name, std::string missing_text) {
+  std::optional<ort::Value> value = outputs.take(name);
+  if (!value) return EngineError::inference(std::move(missing_text));
+  return std::move(*value);
+}
+
+std::string replace_word_markers(std::string_view token) {
+  static constexpr std::string_view kMarker = "\xE2\x96\x81";  // U+2581
+  std::string text;
+  text.reserve(token.size());
+  std::size_t pos = 0;
+  while (pos < token.size()) {
+    std::size_t found = token.find(kMarker, pos);
+    if (found == std::string_view::npos) {
+      text.append(token.substr(pos));
+      break;
+    }
+    text.append(token.substr(pos, found - pos));
+    text.push_back(' ');
+    pos = found + kMarker.size();
+  }
+  return text;
+}
+
+}  // namespace talvero::speech

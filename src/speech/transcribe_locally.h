@@ -1,0 +1,41 @@
+#pragma once
+// On-device transcription of one finished recording with the engine chosen in
+// the settings.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "speech/local_transcriber.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace talvero::speech {
+
+struct TranscriptionOutcome {
+  std::string text;
+  std::string model;   // "parakeet-tdt-0.6b-v3-int8" or "canary-1b-v2"
+  std::string source;  // "local"
+};
+
+struct LocalRecording {
+  std::span<const float> samples;  // mono
+  std::uint32_t sample_rate = 0;   // Hz
+};
+
+// Reads `sttEngine` (default "parakeet") and `language` (default "en") from
+// the settings snapshot, resamples to 16 kHz, pads to 1.25 s, checks the
+// chosen model's files under the application-support folder, then hands the
+// job to the worker and blocks until it answers. Never call it on the main
+// thread.
+util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber, const util::Json& settings,
+                                                      const util::Result<std::filesystem::path>& app_support_dir,
+                                                      const LocalRecording& recording);
+
+// The same with the process-wide worker.
+util::Result<TranscriptionOutcome> transcribe_locally(const util::Json& settings,
+                                                      const util::Result<std::filesystem::path>& app_support_dir,
+                                                      const LocalRecording& recording);
+
+}  // namespace talvero::speech
