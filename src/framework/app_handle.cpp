@@ -43,6 +43,13 @@ util::Status AppHandle::run_on_main(std::function<void()> task) const {
   return core_->run_on_main(std::move(task));
 }
 
+util::Status AppHandle::run_on_main_after(std::chrono::milliseconds delay,
+                                          std::function<void()> task) const {
+  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_->backend().post_after(delay, std::move(task))) return util::fail(std::string(kLoopNotRunning));
+  return {};
+}
+
 util::Status AppHandle::emit(std::string_view event, const util::Json& payload) const {
   if (!core_) return util::fail(std::string(kLoopNotRunning));
   return core_->emit(std::nullopt, event, payload);

@@ -3,6 +3,7 @@
 // application, safe to use from any thread. Sub-systems reach windows, events,
 // the main thread, the managed states and the services only through it.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -54,6 +55,10 @@ class AppHandle {
   // Runs `task` on the main thread: at once when already there, else queued
   // (FIFO per sender). Fails with "event loop is not running" after the loop ended.
   util::Status run_on_main(std::function<void()> task) const;
+  // Runs `task` on the main thread once `delay` has passed (a timer of the
+  // main loop: it never outlives the application). Fails with "event loop is
+  // not running" after the loop ended.
+  util::Status run_on_main_after(std::chrono::milliseconds delay, std::function<void()> task) const;
   // Runs `task` on the main thread and waits for it. Never call it from a
   // thread that the main thread may be waiting for.
   template <class F>

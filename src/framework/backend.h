@@ -5,6 +5,7 @@
 // bridge, events) is written against this interface only; the GTK backend and
 // the headless test backend each implement it.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,6 +83,10 @@ class Backend {
   virtual int run(BackendHost& host) = 0;
   // Queues `task` for the main thread (FIFO); false when the loop does not run.
   virtual bool post(std::function<void()> task) = 0;
+  // Queues `task` for the main thread once `delay` has passed on the
+  // backend's clock; false when the loop does not run. Pending tasks die
+  // with the loop.
+  virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   virtual bool is_main_thread() const = 0;
   // Asks the loop to end with `code`; false when the loop cannot be reached.
   virtual bool quit(int code) = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -194,6 +195,31 @@ TEST(MainThread, RunOnMainKeepsOrderAndRunsInlineOnMain) {
   ASSERT_TRUE(inline_ran);
   EXPECT_TRUE(inline_ran.value());
   EXPECT_FALSE(app.is_main_thread());
+}
+
+TEST(MainThread, TimersRunInDueOrderOnTheManualClock) {
+  using std::chrono::milliseconds;
+  TestApp t;
+  t.start();
+  auto app = t.handle();
+  std::vector<std::string> seen;  // touched on the main thread only
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(200), [&seen] { seen.push_back("200"); }));
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [&seen, app] {
+    seen.push_back("80");
+    // Set by a running timer and due before the end of the same advance.
+    (void)app.run_on_main_after(milliseconds(20), [&seen] { seen.push_back("100"); });
+  }));
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [&seen] { seen.push_back("80b"); }));
+
+  t.backend->advance_time(milliseconds(79));
+  EXPECT_TRUE(seen.empty());
+  t.backend->advance_time(milliseconds(21));
+  EXPECT_EQ(seen, (std::vector<std::string>{"80", "80b", "100"}));
+  EXPECT_EQ(t.backend->pending_timers(), 1u);
+  t.stop(0);
+  // A timer never outlives the loop.
+  EXPECT_EQ(t.backend->pending_timers(), 0u);
+  EXPECT_FALSE(app.run_on_main_after(milliseconds(1), [] {}));
 }
 
 TEST(MainThread, EverythingAfterTheLoopEndedAnswersNotRunning) {

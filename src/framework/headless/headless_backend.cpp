@@ -1,5 +1,6 @@
 #include "framework/headless/headless_backend.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/event_script.h"
@@ -87,15 +88,18 @@ int HeadlessBackend::run(BackendHost& host) {
   // Like a real loop, tasks still queued at the exit never run; dropping them
   // lets anyone waiting for one see that.
   std::deque<std::function<void()>> dropped;
+  std::vector<Timer> dropped_timers;
   int code = 0;
   {
     std::lock_guard lock(loop_mutex_);
     loop_state_ = LoopState::Ended;
     dropped.swap(tasks_);
+    dropped_timers.swap(timers_);
     code = quit_code_;
     exit_code_ = code;
   }
   dropped.clear();
+  dropped_timers.clear();
   host.on_exit(code);
   {
     std::lock_guard lock(state_mutex_);
@@ -122,6 +126,50 @@ bool HeadlessBackend::post(std::function<void()> task) {
   }
   loop_changed_.notify_all();
   return true;
+}
+
+bool HeadlessBackend::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(loop_mutex_);
+  if (loop_state_ != LoopState::Running) return false;
+  timers_.push_back(Timer{clock_ + std::max(delay, std::chrono::milliseconds{0}), next_timer_order_++, std::move(task)});
+  return true;
+}
+
+void HeadlessBackend::advance_time(std::chrono::milliseconds by) {
+  const auto target = [&] {
+    std::lock_guard lock(loop_mutex_);
+    return clock_ + by;
+  }();
+  // One timer at a time, so a timer set by a running timer and due before
+  // the target still runs in this call.
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(loop_mutex_);
+      auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+      });
+      if (next == timers_.end() || next->due > target) {
+        clock_ = target;
+        return;
+      }
+      clock_ = std::max(clock_, next->due);
+      task = std::move(next->task);
+      timers_.erase(next);
+    }
+    if (!post(std::move(task))) return;
+    drain();
+  }
+}
+
+std::chrono::milliseconds HeadlessBackend::elapsed() const {
+  std::lock_guard lock(loop_mutex_);
+  return clock_;
+}
+
+std::size_t HeadlessBackend::pending_timers() const {
+  std::lock_guard lock(loop_mutex_);
+  return timers_.size();
 }
 
 bool HeadlessBackend::is_main_thread() const {

@@ -58,6 +58,8 @@ class HeadlessBackend final : public Backend {
   // ---- Backend
   int run(BackendHost& host) override;
   bool post(std::function<void()> task) override;
+  // Timers run on a manual clock that only `advance_time` moves.
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool is_main_thread() const override;
   bool quit(int code) override;
   void end_process(int code) override;
@@ -78,6 +80,14 @@ class HeadlessBackend final : public Backend {
   // Barrier: every task posted before this call has run (or the loop ended).
   void drain();
   void inject_reopen();
+  // Moves the manual clock forward: every timer due by then is posted to the
+  // main thread in due order (ties in the order they were set) and has run
+  // when this returns.
+  void advance_time(std::chrono::milliseconds by);
+  // Milliseconds the manual clock has moved since the start.
+  std::chrono::milliseconds elapsed() const;
+  // Timers set and not yet due.
+  std::size_t pending_timers() const;
   std::optional<WindowRecord> window_record(std::string_view label) const;
   // The next `operation` ("create", "show", "hide", "minimize", "unminimize",
   // "set_focus", "close", "set_position", "set_size", "state") on that window
@@ -109,6 +119,14 @@ class HeadlessBackend final : public Backend {
   mutable std::mutex loop_mutex_;
   std::condition_variable loop_changed_;
   std::deque<std::function<void()>> tasks_;
+  struct Timer {
+    std::chrono::milliseconds due;
+    std::uint64_t order;
+    std::function<void()> task;
+  };
+  std::vector<Timer> timers_;
+  std::chrono::milliseconds clock_{0};
+  std::uint64_t next_timer_order_ = 0;
   LoopState loop_state_ = LoopState::NotStarted;
   bool ready_ = false;
   int quit_code_ = 0;
