@@ -28,6 +28,7 @@ PACKAGES=(
   xvfb xauth xdotool webkit2gtk-driver chromium
   gnome-keyring dbus dbus-bin dbus-daemon
   gstreamer1.0-plugins-good
+  pulseaudio pulseaudio-utils libasound2-plugins espeak-ng
 )
 # Run-time pieces that Debian only recommends; --no-install-recommends below
 # would otherwise leave them out:

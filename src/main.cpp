@@ -1,11 +1,24 @@
 // The process entry. The display backend is chosen here and nowhere else.
 
+#include <memory>
+#include <utility>
+
 #include "app/run.h"
+#include "framework/gtk/gio_opener.h"
+#include "framework/gtk/gtk_backend.h"
+#include "platform/linux/portaudio_host.h"
+#include "platform/linux/x11_frontmost_app.h"
 #include "util/log.h"
 
 int main() {
-  // Without a display backend there is no window to show and no way to quit,
-  // so the start stops here; the desktop backend will start `app::run`.
-  talvero::util::log_line("Talvero needs a desktop session: no display backend is built yet");
-  return talvero::app::kStartFailedStatus;
+  namespace gtk = talvero::framework::gtk;
+  if (auto opened = gtk::open_display(); !opened) {
+    talvero::util::log_line("Talvero needs a desktop session: " + opened.error());
+    return talvero::app::kStartFailedStatus;
+  }
+  talvero::app::RunOptions options;
+  options.opener = std::make_unique<gtk::GioOpener>();
+  options.audio_host = std::make_shared<talvero::platform::linux_audio::PortAudioHost>();
+  options.frontmost_app = std::make_shared<talvero::platform::linux_x11::X11FrontmostApp>();
+  return talvero::app::run(std::make_shared<gtk::GtkBackend>(), std::move(options));
 }

@@ -11,10 +11,14 @@
 #include "app/invoke_key.h"
 #include "app/run_events.h"
 #include "app/setup.h"
+#include "backend/keychain_entries.h"
 #include "commands/dispatch_command.h"
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
+#include "managers/recording_services.h"
+#include "overlay/overlay_context.h"
+#include "platform/linux/secret_service_keychain.h"
 #include "util/log.h"
 
 namespace talvero::app {
@@ -34,6 +38,14 @@ int start_failed(const std::string& message) {
   return kStartFailedStatus;
 }
 
+std::shared_ptr<managers::RecordingServices> make_recording_services(
+    std::shared_ptr<platform::AudioHost> audio_host, std::shared_ptr<platform::FrontmostAppProvider> frontmost_app) {
+  auto services = std::make_shared<managers::RecordingServices>();
+  services->audio_host = std::move(audio_host);
+  services->frontmost_app = std::move(frontmost_app);
+  return services;
+}
+
 }  // namespace
 
 int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
@@ -50,6 +62,10 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The application state.
   builder.manage(std::make_shared<AppState>(make_initial_app_state()));
+  // The keychain of the sign-in secrets, reached by the account code.
+  std::shared_ptr<platform::Keychain> keychain = std::move(options.keychain);
+  if (!keychain) keychain = std::make_shared<platform::SecretServiceKeychain>(std::string(backend::kKeychainService));
+  builder.manage(std::move(keychain));
 
   // Single instance: a second launch hands over here and ends with 0.
   auto socket_path = options.single_instance_socket.empty()
@@ -60,10 +76,12 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // Launch at login, an autostart entry named after the product.
   builder.service(std::make_unique<framework::XdgLaunchAtLogin>(std::string(kProductName), own_executable()));
 
-  // The floating-panel service is registered here; the overlay panel uses it.
+  // The floating overlay panel's shared state (generation, mode, follow-up).
+  builder.manage(std::make_shared<overlay::OverlayContext>());
 
-  // The one shared recording manager.
+  // The one shared recording manager, and what its recordings use.
   builder.manage(std::make_shared<managers::AudioRecordingManager>());
+  builder.manage(make_recording_services(std::move(options.audio_host), std::move(options.frontmost_app)));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

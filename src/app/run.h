@@ -13,6 +13,12 @@ namespace talvero::framework {
 class Backend;
 }
 
+namespace talvero::platform {
+class AudioHost;
+class FrontmostAppProvider;
+class Keychain;
+}
+
 namespace talvero::app {
 
 // Exit status of a start that stops.
@@ -26,6 +32,13 @@ struct RunOptions {
   std::filesystem::path single_instance_socket;
   // The setup hook; tests replace it.
   framework::SetupHook setup;
+  // The keychain of the sign-in secrets; none means the desktop's Secret
+  // Service. Tests hand in a fake.
+  std::shared_ptr<platform::Keychain> keychain;
+  // The microphone layer and the frontmost-application query, chosen with
+  // the backend; none means no input device and no frontmost application.
+  std::shared_ptr<platform::AudioHost> audio_host;
+  std::shared_ptr<platform::FrontmostAppProvider> frontmost_app;
 };
 
 // Answers the exit code: the requested one, 0 for a second launch that handed

@@ -26,6 +26,11 @@ ApiRequest& ApiRequest::json_body(const util::Json& body) {
   return *this;
 }
 
+ApiRequest& ApiRequest::multipart_body(MultipartBody body) {
+  body_ = std::move(body);
+  return *this;
+}
+
 ApiRequest& ApiRequest::bearer_token(std::string_view token) {
   set_header("Authorization", "Bearer " + std::string(token));
   return *this;

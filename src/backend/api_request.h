@@ -3,6 +3,7 @@
 // never fails; a URL or header that cannot be used is reported when it is sent.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,9 +28,24 @@ struct JsonBody {
   std::string text;
 };
 
-// What follows the head. Other body forms (a multipart form) join this list as
-// further alternatives; the sender turns each into its transfer.
-using RequestBody = std::variant<std::monostate, JsonBody>;
+// One part of a multipart form. A file part has a file name; a part with a
+// content type sends it in its own head.
+struct FormPart {
+  std::string name;
+  std::string data;
+  std::optional<std::string> filename;
+  std::optional<std::string> content_type;
+};
+
+// A "multipart/form-data" body; the sender picks the boundary and sets the
+// Content-Type with it. Parts go out in this order.
+struct MultipartBody {
+  std::vector<FormPart> parts;
+};
+
+// What follows the head. Other body forms join this list as further
+// alternatives; the sender turns each into its transfer.
+using RequestBody = std::variant<std::monostate, JsonBody, MultipartBody>;
 
 // Connecting, sending, waiting and reading the body together.
 inline constexpr std::chrono::milliseconds kRequestTimeLimit{30000};
@@ -40,6 +56,8 @@ class ApiRequest {
 
   // Sets the body and Content-Type "application/json".
   ApiRequest& json_body(const util::Json& body);
+  // Sets a multipart form body; the sender adds its Content-Type.
+  ApiRequest& multipart_body(MultipartBody body);
   // Authorization "Bearer <token>".
   ApiRequest& bearer_token(std::string_view token);
   // Tests shorten the limit so that a silent server is found out quickly.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -19,6 +20,11 @@ struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistFree>;
+
+struct MimeFree {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using MimeHandle = std::unique_ptr<curl_mime, MimeFree>;
 
 struct UrlCleanup {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -99,6 +105,28 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+bool form_part_usable(const FormPart& part) {
+  return !has_control_char(part.name) && !has_control_char(part.filename.value_or("")) &&
+         !has_control_char(part.content_type.value_or(""));
+}
+
+// The form as libcurl's mime structure, parts in order; none when it cannot
+// be built.
+MimeHandle build_mime(CURL* easy, const MultipartBody& form) {
+  MimeHandle mime(curl_mime_init(easy));
+  if (!mime) return nullptr;
+  for (const auto& part : form.parts) {
+    curl_mimepart* added = curl_mime_addpart(mime.get());
+    if (added == nullptr || curl_mime_name(added, part.name.c_str()) != CURLE_OK ||
+        curl_mime_data(added, part.data.data(), part.data.size()) != CURLE_OK) {
+      return nullptr;
+    }
+    if (part.filename && curl_mime_filename(added, part.filename->c_str()) != CURLE_OK) return nullptr;
+    if (part.content_type && curl_mime_type(added, part.content_type->c_str()) != CURLE_OK) return nullptr;
+  }
+  return mime;
+}
+
 long curl_long(CURL* handle, CURLINFO info) {
   long value = 0;
   curl_easy_getinfo(handle, info, &value);
@@ -138,12 +166,16 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request) {
   }
   const std::string* body_text = nullptr;
   if (const auto* json = std::get_if<JsonBody>(&request.body())) body_text = &json->text;
+  const auto* form = std::get_if<MultipartBody>(&request.body());
+  if (form != nullptr && !std::all_of(form->parts.begin(), form->parts.end(), form_part_usable)) {
+    return HttpError(HttpErrorKind::builder, std::nullopt, "invalid form part");
+  }
   std::string method(method_name(request.method()));
   bool sends_body = body_text != nullptr || method == "POST" || method == "PUT" || method == "PATCH";
   // No "Expect: 100-continue" round trip for larger bodies, and no form
   // Content-Type made up by libcurl for an empty body.
   add_header("Expect:");
-  if (body_text == nullptr && sends_body) add_header("Content-Type:");
+  if (body_text == nullptr && form == nullptr && sends_body) add_header("Content-Type:");
 
   EasyHandle handle(curl_easy_init());
   if (!handle) return HttpError(HttpErrorKind::builder, std::nullopt, "cannot create a client");
@@ -164,7 +196,13 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  if (sends_body) {
+  MimeHandle mime;
+  if (form != nullptr) {
+    // libcurl picks the boundary and sends "multipart/form-data; boundary=...".
+    mime = build_mime(easy, *form);
+    if (!mime) return HttpError(HttpErrorKind::builder, std::nullopt, "out of memory");
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
+  } else if (sends_body) {
     const char* text = body_text != nullptr ? body_text->c_str() : "";
     curl_off_t size = body_text != nullptr ? static_cast<curl_off_t>(body_text->size()) : 0;
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "commands/audio_commands.h"
+#include "commands/speech_commands.h"
+#include "commands/account_commands.h"
+#include "commands/reset_commands.h"
+#include "commands/settings_commands.h"
 
 namespace talvero::commands {
 
 CommandResult not_available_yet(CommandContext& context) {
   return util::fail("Command " + std::string(context.command) + " is not available yet");
-}
-
-void not_available_yet_task(CommandContext context, framework::Responder responder) {
-  responder.reject("Command " + std::string(context.command) + " is not available yet");
 }
 
 namespace {
@@ -48,32 +48,32 @@ std::vector<CommandSpec> build_table() {
       {"open_application", kNone, {{"appName", Text}}, not_available_yet},
 
       // Account.
-      {"login", kState, {{"data", JsonValue}}, not_available_yet},
-      {"logout", kState, {}, not_available_yet},
-      {"update_user", kState, {{"data", JsonValue}}, not_available_yet},
-      {"refresh_auth_state", kState, {}, not_available_yet},
-      {"onboarding_get_state", kState, {}, not_available_yet},
-      {"signup", kState, {{"data", JsonValue}}, not_available_yet},
-      {"get_auth_state", kState, {}, not_available_yet},
-      {"refresh_auth_state_force", kState, {}, not_available_yet},
-      {"onboarding_complete", kState, {}, not_available_yet},
-      {"load_remember_me", kState, {}, not_available_yet},
-      {"save_remember_me", kState, {{"data", JsonValue}}, not_available_yet},
-      {"request_password_reset", kNone, {{"email", Text}}, not_available_yet},
-      {"submit_feedback", kState, {{"payload", JsonValue}}, not_available_yet},
-      {"submit_support_request", kState, {{"payload", JsonValue}}, not_available_yet},
+      {"login", kState, {{"data", JsonValue}}, login},
+      {"logout", kState, {}, logout},
+      {"update_user", kState, {{"data", JsonValue}}, update_user},
+      {"refresh_auth_state", kState, {}, refresh_auth_state},
+      {"onboarding_get_state", kState, {}, onboarding_get_state},
+      {"signup", kState, {{"data", JsonValue}}, signup},
+      {"get_auth_state", kState, {}, get_auth_state},
+      {"refresh_auth_state_force", kState, {}, refresh_auth_state_force},
+      {"onboarding_complete", kState, {}, onboarding_complete},
+      {"load_remember_me", kState, {}, load_remember_me},
+      {"save_remember_me", kState, {{"data", JsonValue}}, save_remember_me},
+      {"request_password_reset", kNone, {{"email", Text}}, request_password_reset},
+      {"submit_feedback", kState, {{"payload", JsonValue}}, submit_feedback},
+      {"submit_support_request", kState, {{"payload", JsonValue}}, submit_support_request},
 
       // Settings.
-      {"get_settings", kState, {}, not_available_yet},
-      {"update_settings", kStateAndAudio, {{"settings", JsonValue}}, not_available_yet},
-      {"get_ai_models", kState, {}, not_available_yet},
-      {"cleanup_before_uninstall", kState, {}, not_available_yet},
-      {"reset_app_to_fresh_start", kState, {}, not_available_yet},
-      {"test_ai_cleanup", kState, {{"text", Text}, {"modelName", OptionalText}}, not_available_yet},
-      {"test_ai_connection", kState, {}, not_available_yet},
+      {"get_settings", kState, {}, get_settings},
+      {"update_settings", kStateAndAudio, {{"settings", JsonValue}}, update_settings},
+      {"get_ai_models", kState, {}, get_ai_models},
+      {"cleanup_before_uninstall", kState, {}, cleanup_before_uninstall},
+      {"reset_app_to_fresh_start", kState, {}, reset_app_to_fresh_start},
+      {"test_ai_cleanup", kState, {{"text", Text}, {"modelName", OptionalText}}, test_ai_cleanup},
+      {"test_ai_connection", kState, {}, test_ai_connection},
 
       // Recording and microphones.
-      {"stop_recording", kAudio, {}, not_available_yet},
+      {"stop_recording", kAudio, {}, stop_recording},
       {"log_overlay_level_received",
        kNone,
        {{"eventCount", UnsignedInteger},
@@ -82,28 +82,28 @@ std::vector<CommandSpec> build_table() {
         {"normalizedMax", Number},
         {"smoothedMax", Number}},
        log_overlay_level_received},
-      {"start_recording", kAudio, {}, not_available_yet},
-      {"toggle_recording", kAudio, {}, not_available_yet},
-      {"retry_recording", kAudio, {}, not_available_yet},
+      {"start_recording", kAudio, {}, start_recording},
+      {"toggle_recording", kAudio, {}, toggle_recording},
+      {"retry_recording", kAudio, {}, retry_recording},
       {"get_recording_state", kAudio, {}, get_recording_state},
       {"get_audio_level", kAudio, {}, get_audio_level},
-      {"get_available_microphones", kAudio, {}, not_available_yet},
-      {"get_selected_microphone", kAudio, {}, not_available_yet},
-      {"set_system_microphone_name", kStateAndAudio, {{"name", OptionalText}}, not_available_yet},
-      {"get_microphone_status", kNone, {}, not_available_yet},
+      {"get_available_microphones", kAudio, {}, get_available_microphones},
+      {"get_selected_microphone", kAudio, {}, get_selected_microphone},
+      {"set_system_microphone_name", kStateAndAudio, {{"name", OptionalText}}, set_system_microphone_name},
+      {"get_microphone_status", kNone, {}, get_microphone_status},
       {"set_shortcut_capture_active", kAudio, {{"active", Boolean}}, set_shortcut_capture_active},
       {"log_overlay_diagnostic", kNone, {{"message", Text}}, log_overlay_diagnostic},
 
       // Speech models. The downloads answer later, from a task.
-      {"transcribe_audio", kState, {{"audioBytes", ByteArray}, {"mimeType", OptionalText}}, not_available_yet},
-      {"check_parakeet_model", kNone, {}, not_available_yet},
-      {"check_canary_model", kNone, {}, not_available_yet},
-      {"download_parakeet_model", kNone, {}, not_available_yet_task},
-      {"download_canary_model", kNone, {}, not_available_yet_task},
-      {"cancel_parakeet_download", kNone, {}, not_available_yet},
-      {"cancel_canary_download", kNone, {}, not_available_yet},
-      {"delete_parakeet_model", kNone, {}, not_available_yet},
-      {"delete_canary_model", kNone, {}, not_available_yet},
+      {"transcribe_audio", kState, {{"audioBytes", ByteArray}, {"mimeType", OptionalText}}, transcribe_audio},
+      {"check_parakeet_model", kNone, {}, check_parakeet_model},
+      {"check_canary_model", kNone, {}, check_canary_model},
+      {"download_parakeet_model", kNone, {}, download_parakeet_model},
+      {"download_canary_model", kNone, {}, download_canary_model},
+      {"cancel_parakeet_download", kNone, {}, cancel_parakeet_download},
+      {"cancel_canary_download", kNone, {}, cancel_canary_download},
+      {"delete_parakeet_model", kNone, {}, delete_parakeet_model},
+      {"delete_canary_model", kNone, {}, delete_canary_model},
 
       // History.
       {"get_cloud_transcription_backups", kState, {}, not_available_yet},

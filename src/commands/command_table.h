@@ -31,6 +31,5 @@ const CommandSpec* find_command(std::string_view name);
 
 // The answer of a command whose body is not built yet: "Command {} is not available yet".
 CommandResult not_available_yet(CommandContext& context);
-void not_available_yet_task(CommandContext context, framework::Responder responder);
 
 }  // namespace talvero::commands

@@ -2,11 +2,10 @@
 
 namespace talvero::framework {
 
-namespace {
-
 // Both separators are three UTF-8 bytes, E2 80 A8 and E2 80 A9; they can only
 // occur inside JSON strings, where the escape means the same character.
-std::string escape_line_separators(std::string text) {
+std::string escape_line_separators(std::string json_text) {
+  const std::string& text = json_text;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -23,8 +22,6 @@ std::string escape_line_separators(std::string text) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string event_delivery_script_from_text(std::string_view event,
                                             const std::optional<std::string>& target,

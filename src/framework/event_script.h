@@ -13,6 +13,10 @@ namespace talvero::framework {
 inline constexpr std::string_view kEmitScriptPrefix = "window.__TLV_BRIDGE__._emit(";
 inline constexpr std::string_view kEmitScriptSuffix = ")";
 
+// JSON text made safe to splice into a script as a literal: U+2028 and U+2029
+// (allowed raw in JSON strings, not in older JavaScript) become escapes.
+std::string escape_line_separators(std::string json_text);
+
 // `window.__TLV_BRIDGE__._emit({"event":..,"payload":..,"target":..})`.
 // `target` is the window label of an event sent to one window, null for an
 // event sent to all. The payload keeps its members sorted by key. U+2028 and

@@ -121,19 +121,9 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
 }
 
 TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
-  EXPECT_EQ(error_of("login", Json{{"data", nullptr}}), "Command login is not available yet");
-  EXPECT_EQ(error_of("set_system_microphone_name", Json::object()),
-            "Command set_system_microphone_name is not available yet");
-  EXPECT_EQ(error_of("transcribe_audio", Json{{"audioBytes", Json::array()}}),
-            "Command transcribe_audio is not available yet");
-}
-
-TEST_F(DispatchCommand, StartsADownloadAsATaskThatAnswersLater) {
-  auto call = dispatch(app_, "download_parakeet_model", Json::object());
-  EXPECT_TRUE(call.handled);
-  Answer answer = call.answer.get();
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, "Command download_parakeet_model is not available yet");
+  EXPECT_EQ(error_of("copy_text", Json{{"text", "hello"}}), "Command copy_text is not available yet");
+  EXPECT_EQ(error_of("open_application", Json{{"appName", "Files"}}),
+            "Command open_application is not available yet");
 }
 
 }  // namespace

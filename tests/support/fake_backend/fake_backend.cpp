@@ -19,8 +19,11 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
 
 FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
   auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-    RecordedRequest recorded{request.method, request.path, {}, {}, request.body};
+    RecordedRequest recorded{request.method, request.path, {}, {}, request.body, {}};
     for (const auto& [key, value] : request.params) recorded.query.emplace(key, value);
+    for (const auto& [name, part] : request.files) {
+      recorded.parts.push_back(RecordedPart{part.name, part.filename, part.content_type, part.content});
+    }
     for (const auto& [key, value] : request.headers) {
       // cpp-httplib adds these itself; they did not come from the client.
       if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") continue;
@@ -35,7 +38,15 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
     hold_back(answer.delay);
     response.status = answer.status;
     for (const auto& [key, value] : answer.headers) response.set_header(key, value);
-    response.set_content(answer.body, answer.content_type.c_str());
+    if (answer.chunked) {
+      response.set_chunked_content_provider(answer.content_type, [body = answer.body](size_t, httplib::DataSink& sink) {
+        sink.write(body.data(), body.size());
+        sink.done();
+        return true;
+      });
+    } else {
+      response.set_content(answer.body, answer.content_type.c_str());
+    }
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);

@@ -32,12 +32,26 @@ struct FakeAnswer {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
   }
+  // Sent chunked, with no Content-Length.
+  FakeAnswer& without_length() {
+    chunked = true;
+    return *this;
+  }
 
   int status;
   std::string body;
   std::string content_type;
   std::chrono::milliseconds delay{0};
   std::vector<std::pair<std::string, std::string>> headers;
+  bool chunked = false;
+};
+
+// One part of a multipart form request.
+struct RecordedPart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
 };
 
 struct RecordedRequest {
@@ -45,7 +59,10 @@ struct RecordedRequest {
   std::string path;                                // without the query
   std::multimap<std::string, std::string> query;  // decoded parameters
   std::multimap<std::string, std::string> headers;
-  std::string body;
+  std::string body;  // empty for a multipart form: see `parts`
+  // A multipart form's parts, sorted by name (the server does not keep
+  // their order).
+  std::vector<RecordedPart> parts;
 
   // The first header of that name (compared without case), or none.
   std::optional<std::string> header(const std::string& name) const;

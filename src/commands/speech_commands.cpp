@@ -1,0 +1,74 @@
+#include "commands/speech_commands.h"
+
+#include <exception>
+
+#include "backend/app_event_sink.h"
+#include "commands/account_commands.h"
+#include "speech/cloud_transcription.h"
+#include "speech/download_cancel.h"
+#include "speech/model_download.h"
+#include "speech/model_files.h"
+#include "speech/model_host.h"
+
+namespace talvero::commands {
+
+namespace {
+
+void download(const speech::ModelDescriptor& model, const CommandContext& context, framework::Responder responder) {
+  std::atomic<bool>& cancel = speech::download_cancel_flag(model);
+  cancel.store(false);
+  util::Json answer;
+  try {
+    answer = speech::download_model(model, speech::kModelHostUrl, context.app.app_data_dir(), cancel,
+                                    backend::app_event_sink(context.app));
+  } catch (const std::exception& fault) {
+    answer = util::Json{{"success", false}, {"error", fault.what()}};
+  }
+  responder.resolve(std::move(answer));
+}
+
+}  // namespace
+
+CommandResult transcribe_audio(CommandContext& context) {
+  auto transcript =
+      speech::transcribe_in_cloud(account_services(context.app), *context.state, context.args.bytes("audioBytes"),
+                                  context.args.optional_text("mimeType"));
+  if (!transcript.ok()) return util::fail(transcript.error());
+  return util::Json(std::move(transcript).value().text);
+}
+
+CommandResult check_parakeet_model(CommandContext& context) {
+  return speech::model_status(context.app.app_data_dir(), speech::PARAKEET_MODEL);
+}
+
+CommandResult check_canary_model(CommandContext& context) {
+  return speech::model_status(context.app.app_data_dir(), speech::CANARY_MODEL);
+}
+
+void download_parakeet_model(CommandContext context, framework::Responder responder) {
+  download(speech::PARAKEET_MODEL, context, std::move(responder));
+}
+
+void download_canary_model(CommandContext context, framework::Responder responder) {
+  download(speech::CANARY_MODEL, context, std::move(responder));
+}
+
+CommandResult cancel_parakeet_download(CommandContext&) {
+  speech::download_cancel_flag(speech::PARAKEET_MODEL).store(true);
+  return util::Json(nullptr);
+}
+
+CommandResult cancel_canary_download(CommandContext&) {
+  speech::download_cancel_flag(speech::CANARY_MODEL).store(true);
+  return util::Json(nullptr);
+}
+
+CommandResult delete_parakeet_model(CommandContext& context) {
+  return speech::delete_model_files(context.app.app_data_dir(), speech::PARAKEET_MODEL);
+}
+
+CommandResult delete_canary_model(CommandContext& context) {
+  return speech::delete_model_files(context.app.app_data_dir(), speech::CANARY_MODEL);
+}
+
+}  // namespace talvero::commands

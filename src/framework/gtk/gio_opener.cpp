@@ -1,0 +1,45 @@
+#include "framework/gtk/gio_opener.h"
+
+#include <gio/gio.h>
+
+#include <string>
+#include <system_error>
+
+#include "framework/gtk/gobject_ptr.h"
+#include "framework/services/url_policy.h"
+
+namespace talvero::framework::gtk {
+
+namespace {
+
+util::Status launch_default_for_uri(const std::string& uri) {
+  GError* raw_error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
+  GErrorPtr error(raw_error);
+  return util::fail(error ? std::string(error->message) : "could not open " + uri);
+}
+
+}  // namespace
+
+util::Status open_with_desktop(std::string_view url) {
+  if (!is_openable_url(url)) {
+    return util::fail("Refused to open \"" + std::string(url) +
+                      "\": only http, https, mailto and tel addresses are opened");
+  }
+  return launch_default_for_uri(std::string(url));
+}
+
+util::Status GioOpener::open_url(std::string_view url) { return open_with_desktop(url); }
+
+util::Status GioOpener::reveal_item_in_dir(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    return util::fail("Cannot reveal \"" + path.string() + "\": it does not exist");
+  }
+  auto folder = std::filesystem::is_directory(path, error) ? path : path.parent_path();
+  GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
+  GCharPtr uri(g_file_get_uri(file.get()));
+  return launch_default_for_uri(uri.get());
+}
+
+}  // namespace talvero::framework::gtk

@@ -1,0 +1,51 @@
+#include "framework/gtk/page_scheme.h"
+
+#include <string>
+
+#include "framework/backend.h"
+#include "framework/gtk/gobject_ptr.h"
+#include "framework/page_bridge.h"
+#include "framework/services/asset_table.h"
+
+namespace talvero::framework::gtk {
+
+namespace {
+
+constexpr const char* kScheme = "talvero";
+
+void finish(WebKitURISchemeRequest* request, const AssetResponse& response) {
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> answer(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+  if (!response.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
+  }
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* assets = static_cast<const AssetTable*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  // Only our one host serves pages.
+  if (!assets || !uri || !is_local_page(uri)) {
+    finish(request, AssetResponse{404, {}, {}});
+    return;
+  }
+  finish(request, serve_asset(*assets, path ? path : "/"));
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const AssetTable* assets) {
+  webkit_web_context_register_uri_scheme(context, kScheme, &serve, const_cast<AssetTable*>(assets),
+                                         nullptr);
+  auto* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+}  // namespace talvero::framework::gtk

@@ -1,0 +1,57 @@
+#include "framework/gtk/script_reply.h"
+
+#include <string>
+#include <utility>
+
+#include "framework/gtk/bridge_message.h"
+#include "framework/gtk/gobject_ptr.h"
+
+namespace talvero::framework::gtk {
+
+namespace {
+
+// The references a pending answer holds; released on the main thread, where
+// the answer is sent.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(ref_object(context)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(bool ok, const util::Json& value_or_error) {
+    answer_script_message(reply_, context_.get(), ok, value_or_error);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+}  // namespace
+
+void answer_script_message(WebKitScriptMessageReply* reply, JSCContext* context, bool ok,
+                           const util::Json& value_or_error) {
+  // The page's bridge reads the envelope from a string, so nothing the native
+  // side answers is ever evaluated as script.
+  auto text = reply_envelope_text(ok, value_or_error);
+  GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
+                          std::weak_ptr<MainTaskQueue> main_queue) {
+  auto pending = std::make_shared<PendingReply>(reply, context);
+  return [pending = std::move(pending), main_queue = std::move(main_queue)](
+             bool ok, util::Json value_or_error) mutable {
+    auto queue = main_queue.lock();
+    if (!queue) return;
+    // The reference moves into the task, so it is released on the main thread.
+    queue->post([pending = std::move(pending), ok, value = std::move(value_or_error)] {
+      pending->answer(ok, value);
+    });
+  };
+}
+
+}  // namespace talvero::framework::gtk

@@ -1,0 +1,70 @@
+#pragma once
+// One desktop window showing one of our pages: a GtkWindow holding a
+// WebKitWebView, made from a WindowConfig. The view gets the bridge script at
+// document start (top frame, our pages only), hands the page's script
+// messages on as page requests, and keeps its page on our origin.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "framework/backend.h"
+#include "framework/gtk/gobject_ptr.h"
+#include "framework/gtk/main_task_queue.h"
+#include "util/result.h"
+
+namespace talvero::framework::gtk {
+
+struct WebWindowSetup {
+  WebKitWebContext* context = nullptr;
+  std::string bridge_script;  // already filled in for this window
+  std::weak_ptr<MainTaskQueue> main_queue;
+  // Called on the main thread for each request a page sends.
+  std::function<void(PageRequest request, PageReply reply)> on_request;
+  // Called once the window is gone; the owner may destroy this object there.
+  std::function<void(const std::string& label)> on_destroyed;
+};
+
+class WebWindow {
+ public:
+  // Main thread only, like every member.
+  static util::Result<std::unique_ptr<WebWindow>> create(const NewWindow& request,
+                                                         WebWindowSetup setup);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  const std::string& label() const { return config_.label; }
+  // Close destroys the window: `on_destroyed` runs (and may delete this)
+  // before it returns.
+  void act(WindowAction action);
+  WindowState state() const;
+  void move(LogicalPosition position);
+  void resize(LogicalSize size);
+  void evaluate(const std::string& script);
+
+ private:
+  WebWindow(const WindowConfig& config, WebWindowSetup setup);
+  void build(const std::string& url);
+  void apply_window_hints();
+  void make_transparent();
+
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+
+  WindowConfig config_;
+  WebWindowSetup setup_;
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GObjectPtr<WebKitWebView> view_;
+  bool destroyed_ = false;
+};
+
+}  // namespace talvero::framework::gtk

@@ -1,0 +1,46 @@
+#pragma once
+// The tray icon with its menu. Registered as a service; the desktop backend
+// provides the implementation. Every call runs on the main thread, and so do
+// the item actions.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/app.h"
+#include "util/result.h"
+
+namespace talvero::framework {
+
+// Straight (not premultiplied) RGBA pixels, row by row.
+struct TrayIconImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+};
+
+struct TrayMenuItem {
+  std::string id;    // handed to the action; empty for a separator
+  std::string text;
+  bool separator = false;
+};
+
+class Tray : public Service {
+ public:
+  using OnActivate = std::function<void(const std::string& item_id)>;
+
+  std::string name() const override { return "tray"; }
+  util::Status init(AppHandle) override { return {}; }
+  void cleanup() override { remove(); }
+
+  // Shows the icon with its title and menu, replacing what was shown. Where
+  // the desktop has no tray, nothing is shown and this still succeeds.
+  virtual util::Status show(const TrayIconImage& icon, std::string_view title,
+                            const std::vector<TrayMenuItem>& menu, OnActivate on_activate) = 0;
+  // Takes the icon away; nothing happens when none is shown.
+  virtual void remove() = 0;
+};
+
+}  // namespace talvero::framework

@@ -1,0 +1,128 @@
+#include "managers/capture_thread.h"
+
+#include <thread>
+
+#include "managers/level_meter.h"
+#include "managers/sample_path.h"
+
+namespace talvero::managers {
+
+namespace {
+
+using platform::AudioDevice;
+using platform::InputConfig;
+using platform::SampleFormat;
+
+std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::optional<std::string>& selected) {
+  if (selected) {
+    if (auto devices = host.devices()) {
+      for (auto& device : devices.value()) {
+        // The name is compared first: probing a device's configurations is
+        // the costly step on real hardware, and the first match is the same.
+        auto name = device->name();
+        if (!name || name.value() != *selected) continue;
+        auto ranges = device->supported_input_configs();
+        if (ranges && !ranges.value().empty()) return device;
+      }
+    }
+  }
+  return host.default_input_device();
+}
+
+void start_level_meter(ChunkReceiver receiver, std::uint32_t sample_rate, const CaptureEnvironment& environment) {
+  try {
+    std::thread(run_audio_visualizer, std::move(receiver), sample_rate, environment.clock, environment.emit,
+                environment.overlay_exists)
+        .detach();
+  } catch (const std::system_error&) {
+    // Without a thread the bars stay still; the recording itself is unaffected.
+  }
+}
+
+}  // namespace
+
+int format_preference(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::F32: return 4;
+    case SampleFormat::I16: return 3;
+    case SampleFormat::I32: return 2;
+    case SampleFormat::U16: return 1;
+    default: return 0;
+  }
+}
+
+InputConfig choose_stream_config(const InputConfig& default_config,
+                                 const util::Result<std::vector<platform::SupportedInputRange>>& ranges) {
+  InputConfig config = default_config;
+  if (!ranges) return config;
+  const platform::SupportedInputRange* chosen = nullptr;
+  for (const auto& range : ranges.value()) {
+    if (range.min_rate > default_config.sample_rate || range.max_rate < default_config.sample_rate) continue;
+    if (!chosen || format_preference(range.format) > format_preference(chosen->format)) chosen = &range;
+  }
+  if (chosen) {
+    config.channels = chosen->channels;
+    config.format = chosen->format;
+  }
+  return config;
+}
+
+util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& selected_microphone,
+                                             const CaptureCells& cells, const CaptureEnvironment& environment) {
+  if (!environment.audio_host) return util::fail("No input device found");
+  auto device = find_device(*environment.audio_host, selected_microphone);
+  if (!device) return util::fail("No input device found");
+
+  std::optional<std::string> device_name;
+  if (auto name = device->name()) device_name = name.value();
+
+  auto default_config = device->default_input_config();
+  if (!default_config) return util::fail("Failed to read microphone default config: " + default_config.error());
+  InputConfig config = choose_stream_config(default_config.value(), device->supported_input_configs());
+
+  if (!is_capturable_format(config.format))
+    return util::fail("Unsupported microphone sample format: " + std::string(platform::sample_format_name(config.format)));
+  // The down-mix divides by the channel count.
+  if (config.channels == 0)
+    return util::fail("Failed to build microphone input stream: " + platform::audio_error::stream_config_not_supported());
+
+  auto [meter_sender, meter_receiver] = make_chunk_queue(kLevelMeterQueueChunks);
+  start_level_meter(std::move(meter_receiver), config.sample_rate, environment);
+
+  auto state = std::make_shared<InputCallbackState>();
+  state->is_recording = cells.is_recording;
+  state->level = cells.level;
+  state->samples = cells.samples;
+  state->channels = config.channels;
+  state->level_meter_sender = std::move(meter_sender);
+  state->clock = environment.clock;
+  state->last_speech_check = environment.clock->now();
+  state->emit = environment.emit;
+
+  SampleFormat format = config.format;
+  auto on_data = [state, format](const void* samples, std::size_t count) {
+    on_input_data(*state, format, samples, count);
+  };
+  auto on_error = [emit = environment.emit](const std::string& text) { on_stream_error(emit, text); };
+  state.reset();  // the callbacks own it now: dropping them closes the meter queue
+
+  auto stream = device->build_input_stream(config, std::move(on_data), std::move(on_error));
+  if (!stream) return util::fail("Failed to build microphone input stream: " + stream.error());
+  auto played = stream.value()->play();
+  if (!played) return util::fail("Failed to start microphone stream: " + played.error());
+  return OpenedStream{std::move(stream.value()), config.sample_rate, std::move(device_name)};
+}
+
+void capture_thread_main(CaptureThreadInputs inputs) {
+  auto opened = open_input_stream(inputs.selected_microphone, inputs.cells, inputs.environment);
+  if (!opened) {
+    (void)inputs.start_result.send(StartResult(util::fail(opened.error())));
+    return;
+  }
+  (void)inputs.start_result.send(StartResult(CaptureStarted{opened.value().sample_rate, opened.value().device_name}));
+  inputs.start_result.reset();
+  (void)inputs.stop.recv();  // a stop message, or the sender dropped
+  opened.value().stream.reset();
+}
+
+}  // namespace talvero::managers

@@ -1,0 +1,34 @@
+#pragma once
+// The microphone list for the pages and the microphone status.
+
+#include <string>
+#include <vector>
+
+#include "platform/audio_input.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace talvero::managers {
+
+// One entry: `id` and `index` are the position among the input devices as
+// decimal text.
+struct MicrophoneInfo {
+  std::string id;
+  std::string index;
+  std::string name;
+  bool is_default = false;
+};
+
+// Every device with an input configuration, in the system's order. An
+// unreadable name is "Unknown microphone". Fails with "Failed to enumerate
+// microphones: {}".
+util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host);
+
+// {id, index, name, isDefault}
+util::Json microphone_to_json(const MicrophoneInfo& info);
+
+// The `PermissionStatus` of the default input: granted, or "missing",
+// "denied" or "unavailable" with a message for the user.
+util::Json microphone_permission_status(platform::AudioHost& host);
+
+}  // namespace talvero::managers

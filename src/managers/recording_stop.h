@@ -1,0 +1,34 @@
+#pragma once
+// Stopping a recording: stops and joins the capture, takes the samples,
+// announces the stop, rejects recordings that are too short or empty, and
+// hands every other one to the processing pipeline on the worker.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "framework/app_handle.h"
+#include "managers/audio_recording_manager.h"
+#include "managers/captured_audio.h"
+#include "managers/recording_services.h"
+#include "util/result.h"
+
+namespace talvero::managers {
+
+inline constexpr auto kMinimumRecording = std::chrono::milliseconds(300);
+
+// The measured time when known; otherwise samples / rate (a rate of 0 taken
+// as 1), to the nearest nanosecond with ties to even.
+std::chrono::nanoseconds recording_duration(std::size_t sample_count, std::uint32_t sample_rate,
+                                            std::optional<std::chrono::nanoseconds> elapsed);
+
+// None when no recording was running; otherwise the capture, whatever
+// happened to it afterwards.
+util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::AppHandle app,
+                                                                  AudioRecordingManager& manager);
+
+// Runs the pipeline on the job; the processing flag is cleared however the
+// pipeline ends, a throw included (which is then passed on).
+void run_processing_job(const ProcessingJob& job, const ProcessRecording& process_recording);
+
+}  // namespace talvero::managers

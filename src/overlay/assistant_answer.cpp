@@ -1,0 +1,81 @@
+#include "overlay/assistant_answer.h"
+
+#include <chrono>
+
+#include "overlay/overlay_context.h"
+#include "overlay/overlay_geometry.h"
+#include "overlay/overlay_panel.h"
+#include "overlay/overlay_states.h"
+#include "overlay/overlay_timers.h"
+
+namespace talvero::overlay {
+
+util::Json assistant_answer_payload(const std::string& prompt, const std::string& answer,
+                                    const std::optional<std::string>& transcription, bool reset_history) {
+  auto payload = util::Json::object();
+  payload["prompt"] = prompt;
+  payload["answer"] = answer;
+  payload["transcription"] = transcription ? util::Json(*transcription) : util::Json(nullptr);
+  payload["resetHistory"] = reset_history;
+  return payload;
+}
+
+void show_assistant_answer(const framework::AppHandle& app, const std::string& prompt,
+                           const std::string& answer, const std::optional<std::string>& transcription,
+                           bool reset_history) {
+  auto context = overlay_context(app);
+  if (!context) return;
+  auto generation = context->next_generation();
+  context->set_mode(OverlayMode::Card);
+  context->set_follow_up(true);
+  auto payload = assistant_answer_payload(prompt, answer, transcription, reset_history);
+  // Kept at once (not in the main-thread step), so that a close that comes
+  // before that step has run cannot be undone by it.
+  context->store_last_answer(payload);
+
+  (void)app.run_on_main([app, context, generation, payload] {
+    auto panel = ensure_overlay_panel(app);
+    if (!panel) return;
+    show_overlay_panel(app, *panel, answer_card_position, kAnswerCardSize);
+    (void)app.emit("assistant-answer", payload);
+    (void)app.emit("assistant-footer-state", nullptr);
+    for (int delay : {80, 200, 500}) {
+      run_if_still_current(app, context, generation, std::chrono::milliseconds(delay),
+                           [app, payload] { (void)app.emit("assistant-answer", payload); });
+    }
+  });
+}
+
+bool restore_assistant_answer(const framework::AppHandle& app) {
+  auto context = overlay_context(app);
+  if (!context) return false;
+  auto held = context->last_answer();
+  if (!held || !held->is_object()) return false;
+  auto prompt = held->find("prompt");
+  auto answer = held->find("answer");
+  if (prompt == held->end() || !prompt->is_string() || answer == held->end() || !answer->is_string()) {
+    return false;
+  }
+  std::optional<std::string> transcription;
+  if (auto found = held->find("transcription"); found != held->end() && found->is_string()) {
+    transcription = found->get<std::string>();
+  }
+  show_assistant_answer(app, prompt->get<std::string>(), answer->get<std::string>(), transcription, false);
+  return true;
+}
+
+void end_assistant_follow_up(const framework::AppHandle& app) {
+  auto context = overlay_context(app);
+  if (!context) return;
+  context->set_follow_up(false);
+  context->clear_last_answer();
+  hide_overlay(app);
+}
+
+void show_processing_overlay(const framework::AppHandle& app) {
+  if (!forward_overlay_state_to_footer(app, std::string("processing"))) {
+    show_overlay_state(app, "processing");
+  }
+}
+
+}  // namespace talvero::overlay

@@ -1,0 +1,21 @@
+# Audio input: the layer's interface (with its shared texts), the PortAudio
+# implementation used by the application, and the scriptable fake used by tests.
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+
+add_library(talvero_audio_input_api STATIC ${CMAKE_CURRENT_LIST_DIR}/audio_input.cpp)
+target_include_directories(talvero_audio_input_api PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(talvero_audio_input_api PUBLIC talvero_util)
+talvero_warnings(talvero_audio_input_api)
+
+add_library(talvero_audio_input STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/portaudio_host.cpp)
+target_link_libraries(talvero_audio_input PUBLIC talvero_audio_input_api
+                      PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA ${CMAKE_DL_LIBS})
+talvero_warnings(talvero_audio_input)
+
+add_library(talvero_fake_audio_input STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/fake/fake_audio_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fake/fake_audio_feeder.cpp
+)
+target_link_libraries(talvero_fake_audio_input PUBLIC talvero_audio_input_api Threads::Threads)
+talvero_warnings(talvero_fake_audio_input)

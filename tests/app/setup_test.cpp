@@ -1,0 +1,164 @@
+#include "app/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/setup_secrets.h"
+#include "app/app_harness.h"
+#include "backend/session_tokens.h"
+
+namespace talvero::app {
+namespace {
+
+using testing::AppHarness;
+using util::Json;
+
+// A store file of an earlier build: the marker set, tokens still inside the
+// stored sign-in answer.
+std::string store_with_tokens(const std::string& expires_at) {
+  Json record = {{"version", 1},
+                 {"settings", {{"launchAtStartup", false}, {"selectedMicrophone", "USB Mic"}}},
+                 {"authSession",
+                  {{"session",
+                    {{"accessToken", "acc-1"}, {"refreshToken", "ref-1"}, {"accessTokenExpiresAt", expires_at}}}}},
+                 {"cachedAuthState", nullptr},
+                 {"rememberMe", {{"email", "ann@example.com"}, {"enabled", false}}},
+                 {"onboardingCompleted", false},
+                 {"hasSignedInBefore", true},
+                 {"transcriptionHistory", Json::array()},
+                 {"migratedFromElectron", "electron-v1"},
+                 {"syncSuppressedUntilMs", 0}};
+  return record.dump();
+}
+
+using SetupHook = AppHarness;
+
+TEST_F(SetupHook, AFirstStartWritesTheDefaultRecordAndFindsNoSecret) {
+  start();
+  Json record = stored_record();
+  ASSERT_TRUE(record.is_object());
+  EXPECT_EQ(record["migratedFromElectron"], "electron-v1");
+  EXPECT_EQ(record["settings"]["sttEngine"], "parakeet");
+  EXPECT_EQ(state->store_path->get(), store_file());
+  EXPECT_EQ(launch_calls(), std::vector<bool>{true});
+  EXPECT_EQ(microphone(), std::nullopt);
+  EXPECT_FALSE(state->access_token->get().has_value());
+  EXPECT_FALSE(state->refresh_token->get().has_value());
+  EXPECT_FALSE(state->remembered_password->get().has_value());
+  EXPECT_EQ(keychain->size(), 0u);
+}
+
+TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile) {
+  // The refresh thread's first pass refreshes the expired token; a server
+  // failure there keeps everything as it was.
+  backend.answer("POST", "/auth/refresh", testing::FakeAnswer(503, "{}"));
+  write_store(store_with_tokens("1969-12-31T23:59:59Z"));
+  start();
+
+  EXPECT_EQ(state->refresh_token->get(), "ref-1");
+  EXPECT_EQ(keychain->peek("refresh-token"), "ref-1");
+  auto access = state->access_token->get();
+  ASSERT_TRUE(access.has_value());
+  EXPECT_EQ(access->token, "acc-1");
+  EXPECT_EQ(access->expires_at_ms, 0u);  // before 1970
+  auto text = util::read_file(store_file()).value();
+  EXPECT_EQ(text.find("acc-1"), std::string::npos);
+  EXPECT_EQ(text.find("ref-1"), std::string::npos);
+
+  // The stored settings act on the system: launch at login off, the microphone set.
+  EXPECT_EQ(launch_calls(), std::vector<bool>{false});
+  EXPECT_EQ(microphone(), "USB Mic");
+
+  // The hourly refresh started at once with the restored refresh token.
+  ASSERT_TRUE(backend.wait_for_requests(1, std::chrono::seconds(10)));
+  auto refresh = backend.requests_to("POST", "/auth/refresh");
+  ASSERT_EQ(refresh.size(), 1u);
+  EXPECT_EQ(refresh[0].body, R"({"refreshToken":"ref-1"})");
+}
+
+TEST(RestoreLoadedSecrets, WorksOutTheAccessTokenExpiry) {
+  static constexpr std::uint64_t now = 1772366400000;
+  backend::AccountServices services;
+  services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(now)); };
+  struct Case {
+    std::optional<std::string> expires_at;
+    std::uint64_t expected;
+  };
+  for (const Case& c : {Case{"2030-01-01T00:00:00Z", 1893456000000}, Case{"1969-12-31T23:59:59Z", 0},
+                        Case{"tomorrow", now + 900000}, Case{std::nullopt, now + 900000}}) {
+    AppState state = make_initial_app_state();
+    store::LoadedStore loaded;
+    loaded.stored_access_token = "acc";
+    loaded.stored_access_token_expires_at = c.expires_at;
+    restore_loaded_secrets(services, state, loaded);
+    ASSERT_TRUE(state.access_token->get().has_value());
+    EXPECT_EQ(state.access_token->get()->expires_at_ms, c.expected) << c.expires_at.value_or("(none)");
+  }
+}
+
+TEST(RestoreLoadedSecrets, PrefersTheImportedRefreshToken) {
+  AppState state = make_initial_app_state();
+  store::LoadedStore loaded;
+  loaded.migrated_refresh_token = "imported";
+  loaded.stored_refresh_token = "stored";
+  loaded.migrated_password = "pw";
+  restore_loaded_secrets(backend::AccountServices{}, state, loaded);
+  EXPECT_EQ(state.refresh_token->get(), "imported");
+  EXPECT_EQ(state.remembered_password->get(), "pw");
+  EXPECT_FALSE(state.access_token->get().has_value());
+}
+
+// The earlier version's remembered password is read only while remember-me is on.
+TEST_F(SetupHook, TheEarlierStorePasswordIsTakenOnlyWhileRememberMeIsEnabled) {
+  std::filesystem::path legacy = config_home / "Talvero";
+  std::filesystem::create_directories(legacy);
+  ASSERT_TRUE(util::write_file_atomically(legacy / "config.json", legacy / "t.tmp",
+                                          R"({"rememberMe":{"encryptedPassword":"plain:c2VjcmV0"}})")
+                  .ok());
+  for (bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled);
+    AppState direct = make_initial_app_state();
+    direct.store_path->set(store_file());
+    direct.store->with([&](store::StoredAppData& record) {
+      record.remember_me = Json{{"email", "ann@example.com"}, {"enabled", enabled}};
+    });
+    auto fresh_keychain = std::make_shared<platform::FakeKeychain>();
+    backend::AccountServices services;
+    services.keychain = fresh_keychain;
+    sync_remembered_password(services, direct);
+    std::optional<std::string> expected = enabled ? std::optional<std::string>("secret") : std::nullopt;
+    EXPECT_EQ(direct.remembered_password->get(), expected);
+    EXPECT_EQ(fresh_keychain->peek("remember-password"), expected);
+  }
+}
+
+TEST_F(SetupHook, AKeychainPasswordIsRememberedWithoutReadingTheEarlierStore) {
+  ASSERT_TRUE(keychain->set("remember-password", "from-keychain").ok());
+  start();
+  EXPECT_EQ(state->remembered_password->get(), "from-keychain");
+}
+
+TEST_F(SetupHook, AStoreThatIsNotTextStopsTheStartWith101) {
+  write_store(std::string("{\"version\": 1, \"x\": \"\xff\"}"));
+  ::testing::internal::CaptureStderr();
+  start();
+  int code = app.wait_for_end();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 101);
+  EXPECT_NE(err.find("Failed to setup app: stream did not contain valid UTF-8\n"), std::string::npos) << err;
+}
+
+TEST_F(SetupHook, ALaunchAtLoginFailureIsPrintedAndTheStartGoesOn) {
+  launch_log->failure = "autostart folder is read-only";
+  ::testing::internal::CaptureStderr();
+  start();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("failed to sync launch at startup setting: autostart folder is read-only\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(state->store_path->get(), store_file());
+  EXPECT_TRUE(invoke("get_settings").ok);
+}
+
+}  // namespace
+}  // namespace talvero::app

@@ -1,0 +1,109 @@
+// A real WebKit page under the GTK backend, talking through the shipped
+// bridge script: the key is injected, commands answer through the reply
+// envelope, events arrive, and requests with a wrong key or bad JSON are
+// refused with their texts.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/access_rules.h"
+#include "framework/app.h"
+#include "framework/gtk/gtk_backend.h"
+#include "framework/page_bridge.h"
+#include "gtk_test_support.h"
+
+namespace talvero::framework::gtk {
+namespace {
+
+using testing::FixtureAssets;
+
+constexpr std::string_view kPage = R"html(<!doctype html>
+<html><head><title>bridge fixture</title></head><body>
+<iframe src="/frame.html"></iframe>
+<script>
+const frameReport = new Promise((resolve) => window.addEventListener("message", (e) => resolve(e.data)));
+(async () => {
+  const tlv = window.__TLV__;
+  const report = (step, detail) => tlv.invoke("report", { step, detail });
+  const raw = (text) => window.webkit.messageHandlers.tlv.postMessage(text)
+      .then((r) => (typeof r === "string" ? JSON.parse(r) : r));
+  await tlv.listen("greet", (event) => report("event", event.payload));
+  report("identity", { label: tlv.windowLabel, platform: tlv.platform });
+  try { report("ping", await tlv.invoke("ping", { n: 1 })); } catch (e) { report("ping", { failed: e }); }
+  try { await tlv.invoke("no_such_command"); report("unknown", "resolved"); } catch (e) { report("unknown", e); }
+  report("wrong-key", await raw(JSON.stringify({ key: "wrong", cmd: "ping", payload: {} })));
+  report("bad-json", await raw("{not json"));
+  report("frame", await frameReport);
+})();
+</script></body></html>)html";
+
+// A sub-frame of our own origin: the bridge script, and with it the key, goes
+// to top frames only, so what a sub-frame sends is refused.
+constexpr std::string_view kFrame = R"html(<!doctype html><html><body><script>
+window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payload: {} }))
+  .then((reply) => parent.postMessage({ bridge: typeof window.__TLV__, reply: JSON.parse(reply) }, "*"));
+</script></body></html>)html";
+
+TEST(GtkBridge, PageTalksThroughTheBridge) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kPage);
+  fixture.add("/frame.html", kFrame);
+  const auto assets = fixture.table();
+
+  Context context;
+  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+  WindowConfig main;
+  main.label = "main";
+  main.page = "index.html";
+  main.title = "Bridge test";
+  context.windows = {main};
+  context.access_rules = page_access_rules();
+  context.assets = &assets;
+
+  std::map<std::string, util::Json> reports;
+  const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
+  AppBuilder builder(std::make_shared<GtkBackend>(), "test-invoke-key");
+  builder.invoke_handler([&](InvokeCall& call) {
+    const auto& args = std::get<util::Json>(call.payload);
+    if (call.name == "ping") {
+      call.responder.resolve(util::Json{{"pong", args.value("n", 0)}, {"window", call.window_label}});
+      (void)call.app.emit("greet", util::Json{{"hello", "world\xE2\x80\xA8"}});
+      return true;
+    }
+    if (call.name == "report") {
+      reports[args.value("step", "")] = args.value("detail", util::Json());
+      call.responder.resolve(nullptr);
+      bool all = true;
+      for (const auto& step : expected) all = all && reports.contains(step);
+      if (all) call.app.exit(0);
+      return true;
+    }
+    return false;
+  });
+  auto app = builder.build(std::move(context));
+  ASSERT_TRUE(app) << app.error();
+  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
+    if (event.kind == RunEventKind::Ready) {
+      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
+    }
+  });
+
+  std::string seen;
+  for (const auto& [step, detail] : reports) seen += step + "=" + util::to_json_text(detail) + "\n";
+  ASSERT_EQ(code, 0) << "the page did not report every step in time; it reported:\n" << seen;
+  EXPECT_EQ(reports["identity"], (util::Json{{"label", "main"}, {"platform", "linux"}}));
+  EXPECT_EQ(reports["ping"], (util::Json{{"pong", 1}, {"window", "main"}}));
+  EXPECT_EQ(reports["event"], (util::Json{{"hello", "world\xE2\x80\xA8"}}));
+  EXPECT_EQ(reports["unknown"], "Command no_such_command not found");
+  EXPECT_EQ(reports["wrong-key"], (util::Json{{"ok", false}, {"error", std::string(kWrongKeyText)}}));
+  EXPECT_EQ(reports["bad-json"]["ok"], false);
+  EXPECT_NE(reports["bad-json"]["error"].get<std::string>().find("Invalid bridge message"), std::string::npos);
+  EXPECT_EQ(reports["frame"]["bridge"], "undefined") << seen;
+  EXPECT_EQ(reports["frame"]["reply"], (util::Json{{"ok", false}, {"error", std::string(kWrongKeyText)}})) << seen;
+}
+
+}  // namespace
+}  // namespace talvero::framework::gtk
