@@ -1,12 +1,15 @@
 // The process entry. The display backend is chosen here and nowhere else.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/run.h"
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/gtk_backend.h"
+#include "backend/keychain_entries.h"
 #include "platform/linux/portaudio_host.h"
+#include "platform/linux/secret_service_keychain.h"
 #include "platform/linux/x11_frontmost_app.h"
 #include "util/log.h"
 
@@ -18,6 +21,8 @@ int main() {
   }
   talvero::app::RunOptions options;
   options.opener = std::make_unique<gtk::GioOpener>();
+  options.keychain =
+      std::make_shared<talvero::platform::SecretServiceKeychain>(std::string(talvero::backend::kKeychainService));
   options.audio_host = std::make_shared<talvero::platform::linux_audio::PortAudioHost>();
   options.frontmost_app = std::make_shared<talvero::platform::linux_x11::X11FrontmostApp>();
   return talvero::app::run(std::make_shared<gtk::GtkBackend>(), std::move(options));

@@ -19,13 +19,17 @@ function fakeMessageHandler(answers: Record<string, unknown>) {
   let nextEventId = 1;
   const w = window as unknown as Record<string, unknown>;
   w.__fakeShellCalls = [] as string[];
+  w.__fakeShellListens = [] as string[];
   w.webkit = {
     messageHandlers: {
       tlv: {
         postMessage(text: string) {
-          const { cmd } = JSON.parse(text) as { cmd: string };
+          const { cmd, payload } = JSON.parse(text) as { cmd: string; payload: { event?: string } };
           (w.__fakeShellCalls as string[]).push(cmd);
-          if (cmd === "plugin:event|listen") return Promise.resolve({ ok: true, value: nextEventId++ });
+          if (cmd === "plugin:event|listen") {
+            (w.__fakeShellListens as string[]).push(String(payload.event));
+            return Promise.resolve({ ok: true, value: nextEventId++ });
+          }
           return Promise.resolve({ ok: true, value: cmd in answers ? answers[cmd] : null });
         },
       },

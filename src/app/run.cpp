@@ -11,14 +11,13 @@
 #include "app/invoke_key.h"
 #include "app/run_events.h"
 #include "app/setup.h"
-#include "backend/keychain_entries.h"
 #include "commands/dispatch_command.h"
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
+#include "platform/keychain.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_context.h"
-#include "platform/linux/secret_service_keychain.h"
 #include "util/log.h"
 
 namespace talvero::app {
@@ -63,9 +62,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // The application state.
   builder.manage(std::make_shared<AppState>(make_initial_app_state()));
   // The keychain of the sign-in secrets, reached by the account code.
-  std::shared_ptr<platform::Keychain> keychain = std::move(options.keychain);
-  if (!keychain) keychain = std::make_shared<platform::SecretServiceKeychain>(std::string(backend::kKeychainService));
-  builder.manage(std::move(keychain));
+  // Without one, every keychain step answers the account code's own error.
+  if (options.keychain) builder.manage(std::move(options.keychain));
 
   // Single instance: a second launch hands over here and ends with 0.
   auto socket_path = options.single_instance_socket.empty()

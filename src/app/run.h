@@ -32,8 +32,8 @@ struct RunOptions {
   std::filesystem::path single_instance_socket;
   // The setup hook; tests replace it.
   framework::SetupHook setup;
-  // The keychain of the sign-in secrets; none means the desktop's Secret
-  // Service. Tests hand in a fake.
+  // The keychain of the sign-in secrets, chosen with the backend (the
+  // desktop's Secret Service); tests hand in a fake.
   std::shared_ptr<platform::Keychain> keychain;
   // The microphone layer and the frontmost-application query, chosen with
   // the backend; none means no input device and no frontmost application.

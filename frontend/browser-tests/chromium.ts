@@ -1,0 +1,81 @@
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { fakeShellScripts } from "./fakeShell";
+import { serveDirectory } from "./staticServer";
+
+export interface Browser {
+  url: string;
+  context: BrowserContext;
+  close(): Promise<void>;
+}
+
+// Debian's Chromium on a throw-away profile, pointed at the built pages.
+export async function startBrowser(viewport = { width: 1100, height: 780 }): Promise<Browser> {
+  const server = await serveDirectory(join(__dirname, "..", "dist"));
+  const profile = mkdtempSync(join(tmpdir(), "talvero-chromium-"));
+  let context: BrowserContext;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: "/usr/bin/chromium",
+      headless: true,
+      viewport,
+      args: ["--no-sandbox", "--disable-background-networking", "--no-first-run", "--disable-gpu"],
+    });
+  } catch (error) {
+    await server.close();
+    rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
+  return {
+    url: server.url,
+    context,
+    async close() {
+      await context.close();
+      await server.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A page of window `windowLabel` talking to the fake shell through the real
+// bridge, with every console error, page error and failed request collected.
+export async function openShellPage(browser: Browser, windowLabel = "main"): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.context.newPage();
+  for (const script of fakeShellScripts(windowLabel)) await page.addInitScript(script);
+  const errors: string[] = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("response", (response) => {
+    if (response.status() >= 400) errors.push(`${response.status()} ${response.url()}`);
+  });
+  return { page, errors };
+}
+
+// Shares of a screenshot's pixels that differ from its top-left pixel (colour
+// or alpha) and that are light and mostly opaque (text, icons, bars on a dark
+// pill). Measured by the browser itself so the test needs no image decoder.
+export async function pixelShares(page: Page, png: Buffer): Promise<{ differing: number; light: number }> {
+  return page.evaluate(async (dataUrl) => {
+    const image = new Image();
+    image.src = dataUrl;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context2d = canvas.getContext("2d")!;
+    context2d.drawImage(image, 0, 0);
+    const pixels = context2d.getImageData(0, 0, image.width, image.height).data;
+    let differing = 0;
+    let light = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      if ([0, 1, 2, 3].some((c) => pixels[i + c] !== pixels[c])) differing += 1;
+      if (pixels[i] > 150 && pixels[i + 1] > 150 && pixels[i + 2] > 150 && pixels[i + 3] > 128) light += 1;
+    }
+    const count = pixels.length / 4;
+    return { differing: differing / count, light: light / count };
+  }, `data:image/png;base64,${png.toString("base64")}`);
+}

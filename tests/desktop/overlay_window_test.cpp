@@ -1,0 +1,181 @@
+// The overlay panel under the GTK backend on a 1920 x 1080 test screen: a
+// state pill stands at the bottom centre of the screen, and clicking it
+// leaves the keyboard focus with the window that had it. The test screen has
+// no window manager, so the pill is also checked to be a window that no
+// window manager would focus.
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "framework/access_rules.h"
+#include "framework/app.h"
+#include "gtk_test_support.h"
+#include "overlay/overlay_context.h"
+#include "overlay/overlay_panel.h"
+#include "overlay/overlay_states.h"
+
+// Last: the X headers define macros (None, Status, ...) that clash with our names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace talvero::framework::gtk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::FixtureAssets;
+using testing::poll_until;
+
+// Every window shows this page; it reports when it is ready and when it is clicked.
+constexpr std::string_view kPage = R"html(<!doctype html>
+<html style="margin:0;height:100%"><body style="margin:0;height:100%;background:#333">
+<script>
+window.__TLV__.invoke("page_ready");
+document.addEventListener("click", () => window.__TLV__.invoke("page_clicked"));
+</script></body></html>)html";
+
+// Where the 172 x 36 pill stands on a 1920 x 1080 screen at scale 1.
+constexpr PhysicalPosition kPillPosition{874, 1029};
+constexpr PhysicalPosition kPillCentre{874 + 86, 1029 + 18};
+
+WindowConfig main_config() {
+  WindowConfig config;
+  config.label = "main";
+  config.page = "index.html";
+  config.title = "Overlay focus test";
+  config.size = {600, 400};
+  config.centered = true;
+  return config;
+}
+
+struct Outcome {
+  std::vector<std::string> failures;
+  void check(bool condition, const std::string& what) {
+    if (!condition) failures.push_back(what);
+  }
+};
+
+Display* x_display() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+
+::Window input_focus() {
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x_display(), &focus, &revert);
+  return focus;
+}
+
+// The top-level X window under the given screen point, after moving the pointer there.
+::Window window_at(PhysicalPosition point) {
+  Display* display = x_display();
+  XTestFakeMotionEvent(display, -1, point.x, point.y, CurrentTime);
+  XSync(display, False);
+  ::Window root = None, child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  return child;
+}
+
+// A window the window manager must leave alone: it is never decorated, moved
+// or given the focus by it.
+bool is_override_redirect(::Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(x_display(), window, &attributes) != 0 && attributes.override_redirect;
+}
+
+void click_left_button() {
+  Display* display = x_display();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+TEST(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kPage);
+  const auto assets = fixture.table();
+  Context context;
+  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+  context.windows = {main_config()};
+  context.access_rules = page_access_rules();
+  context.assets = &assets;
+
+  std::set<std::string> ready_pages;
+  std::set<std::string> clicked_pages;
+  auto backend = std::make_shared<GtkBackend>();
+  AppBuilder builder(backend, "key");
+  builder.manage(std::make_shared<overlay::OverlayContext>());
+  builder.invoke_handler([&](InvokeCall& call) {
+    if (call.name == "page_ready") ready_pages.insert(call.window_label);
+    else if (call.name == "page_clicked") clicked_pages.insert(call.window_label);
+    else return false;
+    call.responder.resolve(nullptr);
+    return true;
+  });
+  auto app = builder.build(std::move(context));
+  ASSERT_TRUE(app) << app.error();
+
+  Outcome outcome;
+  bool skipped_screen = false;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  auto state = [backend](std::string_view label) { return backend->window_state(label); };
+  auto main_focused = [state] {
+    auto s = state("main");
+    return s && s.value().visible && s.value().focused;
+  };
+  const std::string overlay_label(overlay::kOverlayLabel);
+  ::Window focus_before = None;
+
+  int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
+    if (event.kind != RunEventKind::Ready) return;
+    poll_until(handle, deadline, main_focused, [&, handle](bool focused) {
+      auto monitors = handle.available_monitors();
+      if (monitors.size() != 1 || monitors.front().size.width != 1920 || monitors.front().size.height != 1080 ||
+          monitors.front().scale_factor != 1.0) {
+        skipped_screen = true;
+        handle.exit(0);
+        return;
+      }
+      outcome.check(focused, "the main window is shown and has the keyboard focus");
+      focus_before = input_focus();
+      outcome.check(focus_before != None && focus_before != PointerRoot, "the X input focus is on a window");
+
+      overlay::show_overlay_state(handle, "recording");
+      poll_until(handle, deadline, [&] {
+        auto pill = state(overlay_label);
+        return pill && pill.value().visible && pill.value().outer_position.x == kPillPosition.x &&
+               pill.value().outer_position.y == kPillPosition.y && ready_pages.contains(overlay_label);
+      }, [&, handle](bool placed) {
+        auto pill = state(overlay_label);
+        outcome.check(placed, "the pill is shown at 874,1029 with its page loaded");
+        outcome.check(pill && pill.value().outer_size.width == 172 && pill.value().outer_size.height == 36,
+                      "the pill is 172 x 36");
+        ::Window pill_window = window_at(kPillCentre);
+        outcome.check(pill_window != None && pill_window != focus_before,
+                      "a window other than the focused one lies under the pill's centre");
+        outcome.check(pill_window != None && is_override_redirect(pill_window),
+                      "the window manager can never focus the pill (override-redirect)");
+
+        click_left_button();
+        poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label); }, [&, handle](bool clicked) {
+          outcome.check(clicked, "the pill's page received the click");
+          XSync(x_display(), False);
+          outcome.check(input_focus() == focus_before, "the X input focus stayed on the main window");
+          outcome.check(main_focused(), "the main window is still the active window");
+          outcome.check(!clicked_pages.contains("main"), "the click reached the pill, not the main window");
+          handle.exit(0);
+        });
+      });
+    });
+  });
+  if (skipped_screen) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1 (make test runs "
+                                      "xvfb-run -s \"-screen 0 1920x1080x24\")";
+  EXPECT_EQ(code, 0);
+  for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
+}
+
+}  // namespace
+}  // namespace talvero::framework::gtk
