@@ -22,6 +22,9 @@ constexpr std::string_view kLoopNotRunning = "event loop is not running";
 util::Status open_display() {
   // The program name becomes the windows' class and names WebKit's data folders.
   if (!g_get_prgname()) g_set_prgname("talvero");
+  // The overlay's window hints, key events, key posting and the frontmost
+  // window all speak X11; under Wayland the app runs through XWayland.
+  gdk_set_allowed_backends("x11");
   static const bool opened = gtk_init_check(nullptr, nullptr);
   if (opened) return {};
   const char* display = std::getenv("DISPLAY");
