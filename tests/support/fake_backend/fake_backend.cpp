@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace talvero::testing {
 
@@ -130,7 +132,19 @@ void FakeBackend::reset() {
 }
 
 int FakeBackend::closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  // The socket stays bound, never listening, until the test process ends:
+  // connecting to it is refused, and no other server can take the port in
+  // the meantime (a port closed again could be reused by a parallel test).
+  struct ReservedPorts {
+    std::mutex mutex;
+    std::vector<int> fds;
+    ~ReservedPorts() {
+      for (int fd : fds) ::close(fd);
+    }
+  };
+  static ReservedPorts reserved;
+
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("fake backend: no socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -139,8 +153,12 @@ int FakeBackend::closed_port() {
   socklen_t length = sizeof(address);
   bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(fd);
-  if (!bound) throw std::runtime_error("fake backend: cannot find a free port");
+  if (!bound) {
+    ::close(fd);
+    throw std::runtime_error("fake backend: cannot find a free port");
+  }
+  std::lock_guard lock(reserved.mutex);
+  reserved.fds.push_back(fd);
   return ntohs(address.sin_port);
 }
 

@@ -92,7 +92,8 @@ class FakeBackend {
   // Forgets the answers and the log.
   void reset();
 
-  // A port on 127.0.0.1 that nothing listens on (bound, then closed again).
+  // A port on 127.0.0.1 that refuses connections: bound, never listening,
+  // and held until the test process ends.
   static int closed_port();
 
  private:
