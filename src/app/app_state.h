@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <filesystem>
 
 #include "store/stored_app_data.h"
+#include "util/cell.h"
 
 namespace talvero::app {
 
@@ -20,41 +20,15 @@ struct AccessTokenCache {
   std::uint64_t expires_at_ms = 0;  // Unix epoch milliseconds
 };
 
-// A value behind its own mutex. `with` runs a function under the lock and
-// returns its result; `get` copies the value out; `set` replaces it.
-template <class T>
-class Cell {
- public:
-  explicit Cell(T value = T{}) : value_(std::move(value)) {}
-
-  template <class F>
-  auto with(F&& f) {
-    std::lock_guard lock(mutex_);
-    return f(value_);
-  }
-  T get() const {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard lock(mutex_);
-    value_ = std::move(value);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  T value_;
-};
-
 struct AppState {
   // Starts as the default record of the default settings; the setup hook
   // installs the loaded store.
-  std::shared_ptr<Cell<store::StoredAppData>> store;
+  std::shared_ptr<util::Cell<store::StoredAppData>> store;
   // None until the store is loaded; `save_store` fails with "Store is not initialized" meanwhile.
-  std::shared_ptr<Cell<std::optional<std::filesystem::path>>> store_path;
-  std::shared_ptr<Cell<std::optional<AccessTokenCache>>> access_token;
-  std::shared_ptr<Cell<std::optional<std::string>>> refresh_token;
-  std::shared_ptr<Cell<std::optional<std::string>>> remembered_password;
+  std::shared_ptr<util::Cell<std::optional<std::filesystem::path>>> store_path;
+  std::shared_ptr<util::Cell<std::optional<AccessTokenCache>>> access_token;
+  std::shared_ptr<util::Cell<std::optional<std::string>>> refresh_token;
+  std::shared_ptr<util::Cell<std::optional<std::string>>> remembered_password;
 };
 
 // The state `run` registers: the default record built from `default_settings`.

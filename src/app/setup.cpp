@@ -61,11 +61,12 @@ util::Status setup_app(framework::AppHandle app) {
   auto services = commands::account_services(app);
   restore_loaded_secrets(services, *state, loaded.value());
 
-  // Launch at login, applied at every start.
-  auto launch = commands::apply_launch_at_startup(app, launch_at_startup_setting(store::read_settings(*state)));
+  // Launch at login, applied at every start, and the chosen microphone.
+  const util::Json settings = store::read_setting_values(*state);
+  auto launch = commands::apply_launch_at_startup(app, launch_at_startup_setting(settings));
   if (!launch) util::log_line("failed to sync launch at startup setting: " + launch.error());
 
-  (void)commands::apply_selected_microphone(*audio_manager, microphone_setting(store::read_settings(*state)));
+  (void)commands::apply_selected_microphone(*audio_manager, microphone_setting(settings));
 
   sync_refresh_token(services, *state);
   sync_remembered_password(services, *state);

@@ -20,7 +20,7 @@ Json authenticate_with_backend(const AccountServices& services, const app::AppSt
   ApiRequest request = services.request(HttpMethod::post, path);
   request.json_body(data);
   auto answer = send_account_request(request);
-  if (!answer) return auth_failure(answer.error_text());
+  if (!answer) return auth_failure(answer.error().text());
   auto auth = apply_auth_response(services, state, answer.value(), path);
   if (!auth) return auth_failure(auth.error());
   return auth_success(auth.value());
@@ -34,7 +34,7 @@ Json post_user_message(const AccountServices& services, const app::AppState& sta
   request.json_body(payload);
   if (token) request.bearer_token(token.value());
   auto answer = send_account_request(request);
-  if (!answer) return Json{{"success", false}, {"error", answer.error_text()}};
+  if (!answer) return Json{{"success", false}, {"error", answer.error().text()}};
   return answer.value();
 }
 
@@ -84,7 +84,7 @@ Json request_password_reset(const AccountServices& services, const std::string& 
   ApiRequest request = services.request(HttpMethod::post, "/auth/forgot-password");
   request.json_body(Json{{"email", email}});
   auto answer = send_account_request(request);
-  if (!answer) return auth_failure(answer.error_text());
+  if (!answer) return auth_failure(answer.error().text());
   return answer.value();
 }
 
@@ -95,7 +95,7 @@ Json update_user(const AccountServices& services, const app::AppState& state, co
   // Backends without PATCH "/me" take the profile itself; only this second
   // error is reported.
   if (!answer) answer = patch_profile(services, "/me/profile", token.value(), data);
-  if (!answer) return auth_failure(answer.error_text());
+  if (!answer) return auth_failure(answer.error().text());
 
   apply_account_response(services, state, answer.value());
   Json auth = cached_auth_state(state);

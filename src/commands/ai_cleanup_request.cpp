@@ -28,7 +28,7 @@ util::Result<Json> request_ai_cleanup(const backend::AccountServices& services, 
   };
   auto sent = backend::send_request(
       services.request(backend::HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
-  if (!sent) return util::fail(sent.error_text());
+  if (!sent) return util::fail(sent.error().text());
   return backend::read_backend_json(sent.value());
 }
 

@@ -132,7 +132,7 @@ CommandResult reset_app_to_fresh_start(CommandContext& context) {
 
 CommandResult test_ai_cleanup(CommandContext& context) {
   const app::AppState& state = *context.state;
-  Json settings = store::read_settings(state);
+  Json settings = store::read_setting_values(state);
   AiCleanupRequest request;
   request.text = context.args.text("text");
   request.level = text_at(settings.value("aiCleanup", Json()), "level").value_or("balanced");

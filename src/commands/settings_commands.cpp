@@ -73,7 +73,7 @@ void start_cloud_sync(const CommandContext& context, const Json& given, bool bac
   for (const ListPush& push : {ListPush{"dictionary", "/cloud/dictionary", store::normalize_dictionary},
                                ListPush{"promptWords", "/cloud/prompt-words", store::normalize_prompt_words}}) {
     if (!has_key(given, push.key) || !backend::cloud_available(state)) continue;
-    if (!backup_enabled(store::read_settings(state))) continue;
+    if (!backup_enabled(store::read_setting_values(state))) continue;
     auto token = push_token(services, state);
     if (!token) continue;
     start_detached([path = push.path, token = *token, items = push.clean(given.at(push.key))] {
@@ -107,7 +107,7 @@ CommandResult get_settings(CommandContext& context) { return store::read_setting
 CommandResult update_settings(CommandContext& context) {
   const Json& given = context.args.json("settings");
   app::AppState& state = *context.state;
-  bool backup_was_on = backup_enabled(store::read_settings(state));
+  bool backup_was_on = backup_enabled(store::read_setting_values(state));
 
   // Launch at login first: its failure leaves the store as it was.
   if (given.is_object()) {

@@ -18,35 +18,15 @@
 #include <variant>
 #include <vector>
 
+#include "util/cell.h"
 #include "util/channel.h"
 #include "util/result.h"
 
 namespace talvero::managers {
 
-// A value behind a mutex of its own. `with` runs a function under the lock and
-// answers its result; nothing else reaches the value.
-template <class T>
-class Locked {
- public:
-  Locked() = default;
-  explicit Locked(T value) : value_(std::move(value)) {}
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
-  template <class F>
-  auto with(F&& f) {
-    std::lock_guard lock(mutex_);
-    return std::forward<F>(f)(value_);
-  }
-
- private:
-  std::mutex mutex_;
-  T value_{};
-};
-
 // A cell shared with the capture callbacks and the pipeline job.
 template <class T>
-using SharedLocked = std::shared_ptr<Locked<T>>;
+using SharedLocked = std::shared_ptr<util::Cell<T>>;
 
 // What started a recording; its text is the payload of `recording-started`.
 enum class TriggerSource { Shortcut, Manual, Retry, Tray, SelfTest };
@@ -108,7 +88,7 @@ struct AudioRecordingManager {
   AudioRecordingManager& operator=(const AudioRecordingManager&) = delete;
 
   // Mono samples of the running recording, -1..1.
-  SharedLocked<std::vector<float>> samples = std::make_shared<Locked<std::vector<float>>>();
+  SharedLocked<std::vector<float>> samples = std::make_shared<util::Cell<std::vector<float>>>();
   std::shared_ptr<std::atomic<bool>> is_recording = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> is_processing = std::make_shared<std::atomic<bool>>(false);
   // Current input level 0..1.
@@ -119,18 +99,18 @@ struct AudioRecordingManager {
   std::shared_ptr<std::atomic<std::uint32_t>> last_inserted_id =
       std::make_shared<std::atomic<std::uint32_t>>(0);
   SharedLocked<std::vector<ConversationMessage>> conversation =
-      std::make_shared<Locked<std::vector<ConversationMessage>>>();
+      std::make_shared<util::Cell<std::vector<ConversationMessage>>>();
   SharedLocked<std::optional<ScreenshotContext>> screenshot =
-      std::make_shared<Locked<std::optional<ScreenshotContext>>>();
+      std::make_shared<util::Cell<std::optional<ScreenshotContext>>>();
 
   // Held for the whole of every start and every stop, so the two never interleave.
   std::mutex operation_lock;
-  Locked<std::optional<CaptureSession>> capture_session;
+  util::Cell<std::optional<CaptureSession>> capture_session;
   // None means the system default input.
-  Locked<std::optional<std::string>> selected_microphone;
-  Locked<std::optional<std::chrono::steady_clock::time_point>> started_at;
-  Locked<TriggerSource> trigger_source{TriggerSource::Manual};
-  Locked<std::optional<FrontAppContext>> front_app;
+  util::Cell<std::optional<std::string>> selected_microphone;
+  util::Cell<std::optional<std::chrono::steady_clock::time_point>> started_at;
+  util::Cell<TriggerSource> trigger_source{TriggerSource::Manual};
+  util::Cell<std::optional<FrontAppContext>> front_app;
   // Set while a page records a new shortcut.
   std::atomic<bool> shortcut_capture_active{false};
 };

@@ -29,7 +29,7 @@ bool may_record(const util::Json& auth) {
 // The local-model check; none when recording may go on.
 std::optional<std::string> missing_local_model(const framework::AppHandle& app, const app::AppState& state) {
   if (backend::cloud_available(state)) return std::nullopt;
-  util::Json settings = store::read_settings(state);
+  util::Json settings = store::read_setting_values(state);
   auto mode = settings.find("transcriptionMode");
   if (mode == settings.end() || !mode->is_string() || mode->get<std::string>() != "local") return std::nullopt;
   auto engine = settings.find("sttEngine");

@@ -82,27 +82,14 @@ EngineResult<CanaryEngine> CanaryEngine::load(const fs::path& folder) {
 
 EngineResult<std::string> CanaryEngine::transcribe(std::span<const float> samples,
                                                    const CanaryOptions& options) const {
-  // Feature extractor: "waveforms" float [1, N], "waveforms_lens" int64 [1]
-  // -> "features", "features_lens", handed to the encoder as they come.
   std::vector<float> audio(samples.begin(), samples.end());
-  const auto audio_length = static_cast<std::int64_t>(audio.size());
-  std::vector<std::int64_t> audio_lengths{audio_length};
-  auto waveforms = make_tensor(audio, {1, audio_length});
-  if (!waveforms.ok()) return waveforms.error();
-  auto waveforms_lens = make_tensor(audio_lengths, {1});
-  if (!waveforms_lens.ok()) return waveforms_lens.error();
-  auto features_out = run_session(preprocessor_,
-                                  {{"waveforms", waveforms.value()}, {"waveforms_lens", waveforms_lens.value()}},
-                                  {"features", "features_lens"});
-  if (!features_out.ok()) return features_out.error();
-  auto features = take_output(features_out.value(), "features", "Missing features output");
-  if (!features.ok()) return features.error();
-  auto features_lens = take_output(features_out.value(), "features_lens", "Missing features_lens output");
-  if (!features_lens.ok()) return features_lens.error();
+  auto extracted = extract_features(preprocessor_, audio, "Missing features output", "Missing features_lens output");
+  if (!extracted.ok()) return extracted.error();
 
   // Encoder: -> "encoder_embeddings" and "encoder_mask", fed unchanged to
   // every decoder step.
-  auto encoder_out = run_session(encoder_, {{"audio_signal", features.value()}, {"length", features_lens.value()}},
+  const Features& features = extracted.value();
+  auto encoder_out = run_session(encoder_, {{"audio_signal", features.features}, {"length", features.lengths}},
                                  {"encoder_embeddings", "encoder_mask"});
   if (!encoder_out.ok()) return encoder_out.error();
   auto embeddings = take_output(encoder_out.value(), "encoder_embeddings", "Missing encoder_embeddings output");

@@ -60,7 +60,7 @@ util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices
                                                   const std::optional<std::string>& media_type) {
   auto token = backend::ensure_access_token(services, state);
   if (!token.ok()) return util::fail(token.error());
-  const util::Json settings = store::read_settings(state);
+  const util::Json settings = store::read_setting_values(state);
   const std::string type = media_type.value_or(std::string(kDefaultCloudMediaType));
   // The type goes into a part's head: a malformed one (a line break, say)
   // must not reach the wire.
@@ -72,7 +72,7 @@ util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices
   request.bearer_token(token.value());
   request.multipart_body(transcription_form(audio, type, settings));
   auto response = backend::send_request(request);
-  if (!response.ok()) return util::fail(response.error_text());
+  if (!response.ok()) return util::fail(response.error().text());
   auto answer = backend::read_backend_json(response.value());
   if (!answer.ok()) return util::fail(answer.error());
   return read_transcription_answer(answer.value());

@@ -1,11 +1,11 @@
 #pragma once
 // The error of every engine operation, and a value-or-error result for it.
 
-#include <cassert>
 #include <filesystem>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "util/expected.h"
 
 namespace talvero::speech {
 
@@ -36,27 +36,6 @@ class EngineError {
 };
 
 template <class T>
-class [[nodiscard]] EngineResult {
- public:
-  EngineResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  EngineResult(EngineError error) : data_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return data_.index() == 0; }
-  T& value() & {
-    assert(ok());
-    return std::get<0>(data_);
-  }
-  T&& value() && {
-    assert(ok());
-    return std::get<0>(std::move(data_));
-  }
-  const EngineError& error() const {
-    assert(!ok());
-    return std::get<1>(data_);
-  }
-
- private:
-  std::variant<T, EngineError> data_;
-};
+using EngineResult = util::Expected<T, EngineError>;
 
 }  // namespace talvero::speech

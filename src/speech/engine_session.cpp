@@ -46,6 +46,25 @@ EngineResult<ort::Value> take_output(ort::Outputs& outputs, std::string_view nam
   return std::move(*value);
 }
 
+EngineResult<Features> extract_features(const ort::Session& preprocessor, std::vector<float>& audio,
+                                        std::string missing_features, std::string missing_lengths) {
+  const auto audio_length = static_cast<std::int64_t>(audio.size());
+  std::vector<std::int64_t> audio_lengths{audio_length};
+  auto waveforms = make_tensor(audio, {1, audio_length});
+  if (!waveforms.ok()) return waveforms.error();
+  auto waveforms_lens = make_tensor(audio_lengths, {1});
+  if (!waveforms_lens.ok()) return waveforms_lens.error();
+  auto outputs = run_session(preprocessor,
+                             {{"waveforms", waveforms.value()}, {"waveforms_lens", waveforms_lens.value()}},
+                             {"features", "features_lens"});
+  if (!outputs.ok()) return outputs.error();
+  auto features = take_output(outputs.value(), "features", std::move(missing_features));
+  if (!features.ok()) return features.error();
+  auto lengths = take_output(outputs.value(), "features_lens", std::move(missing_lengths));
+  if (!lengths.ok()) return lengths.error();
+  return Features{std::move(features).value(), std::move(lengths).value()};
+}
+
 std::string replace_word_markers(std::string_view token) {
   static constexpr std::string_view kMarker = "\xE2\x96\x81";  // U+2581
   std::string text;

@@ -40,6 +40,18 @@ EngineResult<ort::Outputs> run_session(const ort::Session& session, std::initial
 // error `missing_text`.
 EngineResult<ort::Value> take_output(ort::Outputs& outputs, std::string_view name, std::string missing_text);
 
+// The feature extractor's two outputs, handed to the encoder as they come.
+struct Features {
+  ort::Value features;
+  ort::Value lengths;
+};
+
+// Feature extractor run: "waveforms" float [1, N] (`audio`) and
+// "waveforms_lens" int64 [1] (N) -> "features" and "features_lens". A missing
+// output is the Inference error `missing_features` or `missing_lengths`.
+EngineResult<Features> extract_features(const ort::Session& preprocessor, std::vector<float>& audio,
+                                        std::string missing_features, std::string missing_lengths);
+
 // Every U+2581 (the word-start marker of the vocabularies) becomes one space.
 std::string replace_word_markers(std::string_view token);
 

@@ -50,28 +50,15 @@ EngineResult<ParakeetEngine> ParakeetEngine::load(const fs::path& folder) {
 }
 
 EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samples) const {
-  // Feature extractor: "waveforms" float [1, N], "waveforms_lens" int64 [1]
-  // -> "features", "features_lens", handed to the encoder as they come.
   std::vector<float> audio(kParakeetLeadingSilence + samples.size(), 0.0f);
   std::copy(samples.begin(), samples.end(), audio.begin() + kParakeetLeadingSilence);
-  const auto audio_length = static_cast<std::int64_t>(audio.size());
-  std::vector<std::int64_t> audio_lengths{audio_length};
-  auto waveforms = make_tensor(audio, {1, audio_length});
-  if (!waveforms.ok()) return waveforms.error();
-  auto waveforms_lens = make_tensor(audio_lengths, {1});
-  if (!waveforms_lens.ok()) return waveforms_lens.error();
-  auto features_out = run_session(preprocessor_,
-                                  {{"waveforms", waveforms.value()}, {"waveforms_lens", waveforms_lens.value()}},
-                                  {"features", "features_lens"});
-  if (!features_out.ok()) return features_out.error();
-  auto features = take_output(features_out.value(), "features", "Missing output: features");
-  if (!features.ok()) return features.error();
-  auto features_lens = take_output(features_out.value(), "features_lens", "Missing output: features_lens");
-  if (!features_lens.ok()) return features_lens.error();
+  auto extracted = extract_features(preprocessor_, audio, "Missing output: features", "Missing output: features_lens");
+  if (!extracted.ok()) return extracted.error();
 
   // Encoder: -> "outputs" float [batch, D, T'] (read as [time][feature]) and
   // "encoded_lengths" int64 [batch], the number of valid frames T.
-  auto encoder_out = run_session(encoder_, {{"audio_signal", features.value()}, {"length", features_lens.value()}},
+  const Features& features = extracted.value();
+  auto encoder_out = run_session(encoder_, {{"audio_signal", features.features}, {"length", features.lengths}},
                                  {"outputs", "encoded_lengths"});
   if (!encoder_out.ok()) return encoder_out.error();
   auto encoded = take_output(encoder_out.value(), "outputs", "Missing output: outputs");

@@ -156,6 +156,10 @@ Json read_settings(const app::AppState& state) {
   return state.store->with([](const StoredAppData& record) { return settings_with_history(record); });
 }
 
+Json read_setting_values(const app::AppState& state) {
+  return state.store->with([](const StoredAppData& record) { return normalize_settings(record.settings); });
+}
+
 Json merge_settings(const Json& base, const Json& patch) {
   Json merged = normalize_settings(base);
   if (patch.is_object()) {

@@ -33,6 +33,10 @@ Json normalize_prompt_words(const Json& value);
 // `transcriptionHistory`, taken under the store lock.
 Json read_settings(const app::AppState& state);
 
+// The normalised settings alone, for code that reads a setting: the same
+// values as `read_settings` without normalising and sorting the history.
+Json read_setting_values(const app::AppState& state);
+
 // The same snapshot for a record the caller already holds locked.
 Json settings_with_history(const StoredAppData& record);
 

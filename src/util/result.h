@@ -5,7 +5,8 @@
 #include <cassert>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "util/expected.h"
 
 namespace talvero::util {
 
@@ -17,35 +18,11 @@ struct Error {
 inline Error fail(std::string text) { return Error{std::move(text)}; }
 
 template <class T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public Expected<T, Error> {
  public:
-  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}
+  using Expected<T, Error>::Expected;
 
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & {
-    assert(ok());
-    return std::get<0>(data_);
-  }
-  const T& value() const& {
-    assert(ok());
-    return std::get<0>(data_);
-  }
-  T&& value() && {
-    assert(ok());
-    return std::get<0>(std::move(data_));
-  }
-  T value_or(T fallback) const { return ok() ? std::get<0>(data_) : std::move(fallback); }
-
-  const std::string& error() const {
-    assert(!ok());
-    return std::get<1>(data_).text;
-  }
-
- private:
-  std::variant<T, Error> data_;
+  const std::string& error() const { return Expected<T, Error>::error().text; }
 };
 
 template <>

@@ -52,7 +52,7 @@ TEST_F(HttpClientTest, AccountReadingErrorTexts) {
     request.json_body(Json{{"email", "a@b.c"}});
     auto result = send_account_request(request);
     ASSERT_FALSE(result.ok()) << test.expected;
-    EXPECT_EQ(result.error_text(), test.expected + url("/auth/login") + ")");
+    EXPECT_EQ(result.error().text(), test.expected + url("/auth/login") + ")");
     EXPECT_FALSE(is_network_error(result.error()));
   }
 }
@@ -60,7 +60,7 @@ TEST_F(HttpClientTest, AccountReadingErrorTexts) {
 TEST_F(HttpClientTest, AccountReadingParsesJsonOfAnySuccess) {
   server.answer("GET", "/me", {200, R"({"user":{"email":"a@b.c"},"profile":null})"});
   auto result = send_account_request(api_request(HttpMethod::get, "/me"));
-  ASSERT_TRUE(result.ok()) << result.error_text();
+  ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(result.value(), Json::parse(R"({"user":{"email":"a@b.c"},"profile":null})"));
 }
 
@@ -69,7 +69,7 @@ TEST_F(HttpClientTest, ClosedPortIsANetworkError) {
   setenv("API_BASE_URL", base.c_str(), 1);
   auto result = send_account_request(api_request(HttpMethod::post, "/auth/refresh"));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "error sending request for url (" + base + "/auth/refresh)");
+  EXPECT_EQ(result.error().text(), "error sending request for url (" + base + "/auth/refresh)");
   EXPECT_TRUE(is_network_error(result.error()));
 }
 
@@ -79,7 +79,7 @@ TEST_F(HttpClientTest, SilentServerRunsIntoTheTimeLimit) {
   request.time_limit(std::chrono::milliseconds(200));
   auto result = send_account_request(request);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "error sending request for url (" + url("/me") + ")");
+  EXPECT_EQ(result.error().text(), "error sending request for url (" + url("/me") + ")");
   EXPECT_TRUE(is_network_error(result.error()));
 }
 
@@ -99,7 +99,7 @@ TEST_F(HttpClientTest, EmptyBaseUrlIsABuilderError) {
   setenv("TLV_API_BASE_URL", server.base_url().c_str(), 1);
   auto result = send_account_request(api_request(HttpMethod::get, "/me"));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "builder error");
+  EXPECT_EQ(result.error().text(), "builder error");
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(HttpClientTest, HeaderWithLineBreakIsABuilderError) {
   request.bearer_token("abc\r\nX-Injected: 1");
   auto result = send_account_request(request);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "builder error");
+  EXPECT_EQ(result.error().text(), "builder error");
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -133,13 +133,13 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToALimit) {
   server.answer("GET", "/old", FakeAnswer(301, "", "text/plain").with_header("Location", "/me"));
   server.answer("GET", "/me", {200, R"({"user":null})"});
   auto moved = send_account_request(api_request(HttpMethod::get, "/old"));
-  ASSERT_TRUE(moved.ok()) << moved.error_text();
+  ASSERT_TRUE(moved.ok()) << moved.error().text();
   EXPECT_EQ(moved.value(), Json::parse(R"({"user":null})"));
 
   server.answer("GET", "/loop", FakeAnswer(302, "", "text/plain").with_header("Location", "/loop"));
   auto looping = send_account_request(api_request(HttpMethod::get, "/loop"));
   ASSERT_FALSE(looping.ok());
-  EXPECT_TRUE(looping.error_text().starts_with("error following redirect for url (")) << looping.error_text();
+  EXPECT_TRUE(looping.error().text().starts_with("error following redirect for url (")) << looping.error().text();
 }
 
 TEST(NetworkErrorTest, OnlyTheTransportDecidesNeverTheUrl) {
@@ -166,7 +166,7 @@ TEST_F(HttpClientTest, CloudReadingDetails) {
   for (const auto& test : cases) {
     server.answer("POST", "/cloud/cleanup", test.answer);
     auto sent = send_request(api_request(HttpMethod::post, "/cloud/cleanup"));
-    ASSERT_TRUE(sent.ok()) << sent.error_text();
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
     auto read = read_backend_json(sent.value());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error(), test.expected);

@@ -60,7 +60,7 @@ TEST(PortAudioWithoutServer, AnswersInsteadOfCrashing) {
   EXPECT_TRUE(status["status"] == "missing" || status["status"] == "unavailable" || status["status"] == "granted")
       << status.dump();
   (void)list_input_devices(host);
-  auto samples = std::make_shared<Locked<std::vector<float>>>();
+  auto samples = std::make_shared<util::Cell<std::vector<float>>>();
   CaptureCells cells{samples, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<float>>(0.0f)};
   CaptureEnvironment environment{std::shared_ptr<platform::AudioHost>(&host, [](platform::AudioHost*) {}),
                                  std::make_shared<SystemClock>(), nullptr, nullptr};

@@ -30,7 +30,7 @@ struct SamplePathTest : ::testing::Test {
     meter.emplace(std::move(receiver));
     state.is_recording = std::make_shared<std::atomic<bool>>(true);
     state.level = std::make_shared<std::atomic<float>>(0.0f);
-    state.samples = std::make_shared<Locked<std::vector<float>>>();
+    state.samples = std::make_shared<util::Cell<std::vector<float>>>();
     state.level_meter_sender = std::move(sender);
     state.clock = clock;
     state.last_speech_check = clock->now();

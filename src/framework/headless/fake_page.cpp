@@ -69,10 +69,6 @@ std::future<BridgeReply> FakePage::invoke(std::string cmd, util::Json payload) {
   return send(std::move(cmd), std::move(payload));
 }
 
-std::future<BridgeReply> FakePage::invoke_bytes(std::string cmd, std::vector<std::uint8_t> payload) {
-  return send(std::move(cmd), std::move(payload));
-}
-
 util::Result<std::uint64_t> FakePage::listen(const std::string& event, const std::string& target) {
   auto reply = send("plugin:event|listen", util::Json{{"event", event}, {"target", target}}).get();
   if (!reply.ok) return util::fail(reply.error);

@@ -39,7 +39,6 @@ class FakePage {
            FakePageOptions options = {});
 
   std::future<BridgeReply> invoke(std::string cmd, util::Json payload);
-  std::future<BridgeReply> invoke_bytes(std::string cmd, std::vector<std::uint8_t> payload);
 
   // A listener through the bridge ("plugin:event|listen"), for `target` "any"
   // or a window label; waits for the answer (never call it on the main thread).

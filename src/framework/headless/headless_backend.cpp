@@ -401,10 +401,7 @@ void HeadlessBackend::evaluate_script(std::string_view label, const std::string&
   std::lock_guard lock(state_mutex_);
   if (!live_window(label)) return;
   auto delivery = parse_delivery(script);
-  if (!delivery) {
-    other_scripts_.push_back(script);
-    return;
-  }
+  if (!delivery) return;  // not an event delivery: nothing for a fake page
   // Delivered under the lock, so every page sees the scripts in their order.
   auto [first, last] = pages_.equal_range(label);
   for (auto it = first; it != last;) {
@@ -449,11 +446,6 @@ void HeadlessBackend::set_monitors(std::vector<Monitor> monitors) {
 void HeadlessBackend::set_cursor_position(PhysicalPosition position) {
   std::lock_guard lock(state_mutex_);
   cursor_ = position;
-}
-
-std::vector<std::string> HeadlessBackend::other_scripts() const {
-  std::lock_guard lock(state_mutex_);
-  return other_scripts_;
 }
 
 void HeadlessBackend::attach_page(std::string label, std::weak_ptr<PageSink> page) {

@@ -97,8 +97,6 @@ class HeadlessBackend final : public Backend {
   void set_cursor_position(PhysicalPosition position);
   // The code the loop ended with, or the one an exit without a loop asked for.
   std::optional<int> exit_code() const;
-  // Scripts evaluated in a window that were not event deliveries.
-  std::vector<std::string> other_scripts() const;
 
   // ---- used by FakePage
   void attach_page(std::string label, std::weak_ptr<PageSink> page);
@@ -142,7 +140,6 @@ class HeadlessBackend final : public Backend {
   std::vector<Monitor> monitors_;
   PhysicalPosition cursor_;
   std::multimap<std::string, std::weak_ptr<PageSink>, std::less<>> pages_;
-  std::vector<std::string> other_scripts_;
 };
 
 }  // namespace talvero::framework::headless

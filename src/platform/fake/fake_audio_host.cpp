@@ -9,7 +9,6 @@ namespace talvero::platform::fake {
 
 struct FakeAudioHost::Records {
   mutable std::mutex mutex;
-  mutable std::condition_variable changed;
   std::vector<FakeBuildRecord> builds;
   int plays = 0;
   int drops = 0;
@@ -155,7 +154,6 @@ class FakeStreamHandle final : public AudioStream {
     ++records_->drops;
     --records_->live_streams;
     --records_->live_callbacks;
-    records_->changed.notify_all();
   }
 
   util::Status play() override {
@@ -163,7 +161,6 @@ class FakeStreamHandle final : public AudioStream {
     stream_->start(source_, script_);
     std::lock_guard lock(records_->mutex);
     ++records_->plays;
-    records_->changed.notify_all();
     return {};
   }
 
@@ -252,7 +249,6 @@ util::Result<std::unique_ptr<AudioStream>> FakeAudioHost::build(const FakeDevice
     ++records_->live_streams;
     ++records_->live_callbacks;
     records_->last_stream = stream;
-    records_->changed.notify_all();
   }
   return std::unique_ptr<AudioStream>(
       std::make_unique<FakeStreamHandle>(stream, records_, script.source, script.feeder, script.play_error));
@@ -280,14 +276,6 @@ int FakeAudioHost::live_callbacks() const {
 }
 std::shared_ptr<FakeStream> FakeAudioHost::last_stream() const {
   std::lock_guard lock(records_->mutex);
-  return records_->last_stream;
-}
-
-std::shared_ptr<FakeStream> FakeAudioHost::wait_for_playing_stream(int timeout_ms) const {
-  std::unique_lock lock(records_->mutex);
-  records_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    return records_->last_stream && records_->last_stream->playing();
-  });
   return records_->last_stream;
 }
 

@@ -107,8 +107,6 @@ class FakeAudioHost final : public AudioHost {
   int live_callbacks() const;
   // The most recent stream built; none before the first.
   std::shared_ptr<FakeStream> last_stream() const;
-  // Waits (at most `timeout_ms`) for a stream to be playing; answers it.
-  std::shared_ptr<FakeStream> wait_for_playing_stream(int timeout_ms = 5000) const;
 
   // ---- AudioHost
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;

@@ -1,7 +1,6 @@
 #pragma once
-// A frontmost application set by the test; counts the queries.
+// A frontmost application set by the test.
 
-#include <atomic>
 #include <mutex>
 
 #include "platform/frontmost_app.h"
@@ -15,16 +14,13 @@ class FakeFrontmostApp final : public FrontmostAppProvider {
     app_ = std::move(app);
   }
   std::optional<FrontmostApp> query() override {
-    ++queries_;
     std::lock_guard lock(mutex_);
     return app_;
   }
-  int queries() const { return queries_; }
 
  private:
   std::mutex mutex_;
   std::optional<FrontmostApp> app_;
-  std::atomic<int> queries_{0};
 };
 
 }  // namespace talvero::platform::fake
