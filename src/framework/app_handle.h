@@ -38,6 +38,7 @@ enum class ActivationPolicy { Regular, Accessory, Prohibited };
 class Window;
 class LaunchAtLogin;
 class Opener;
+class WeakAppHandle;
 
 class AppHandle {
  public:
@@ -100,10 +101,30 @@ class AppHandle {
   explicit operator bool() const { return core_ != nullptr; }
   detail::AppCore& core() const { return *core_; }
 
+  // A reference that does not keep the application alive. Closures stored in
+  // state the application owns (managed states, services, threads it starts)
+  // hold this, or the application and its states are never freed.
+  WeakAppHandle weak() const;
+
  private:
+  friend class WeakAppHandle;
   std::shared_ptr<void> state_by_type(std::type_index type) const;
   std::shared_ptr<detail::AppCore> core_;
 };
+
+class WeakAppHandle {
+ public:
+  WeakAppHandle() = default;
+  // An empty handle once the application is gone (or for a default handle).
+  AppHandle lock() const { return AppHandle(core_.lock()); }
+
+ private:
+  friend class AppHandle;
+  explicit WeakAppHandle(std::weak_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+  std::weak_ptr<detail::AppCore> core_;
+};
+
+inline WeakAppHandle AppHandle::weak() const { return WeakAppHandle(core_); }
 
 template <class F>
 auto AppHandle::run_on_main_sync(F task) const -> util::Result<decltype(task())> {
