@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "util/file_io.h"
+#include "util/unique_fd.h"
 
 extern char** environ;
 
@@ -18,35 +19,17 @@ namespace talvero::speech {
 
 namespace {
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using util::UniqueFd;
 
 struct Pipe {
-  Fd read;
-  Fd write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 util::Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return util::fail(util::os_error_text(errno));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 class SpawnActions {
@@ -63,7 +46,7 @@ class SpawnActions {
 
 // Reads both pipes to their end together, so that neither can fill up and
 // stall the program.
-void drain(Fd& out, Fd& err, ProgramOutput& output) {
+void drain(UniqueFd& out, UniqueFd& err, ProgramOutput& output) {
   std::array<char, 65536> buffer;
   std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
   std::array<std::string*, 2> sinks{&output.standard_output, &output.standard_error};

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/unique_fd.h"
+
 namespace talvero::util {
 
 namespace {
@@ -18,31 +20,6 @@ namespace {
 }
 
 Error last_os_error() { return fail(os_error_text(errno)); }
-
-// Owns a file descriptor; `close()` reports the close error, the destructor ignores it.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
-  // close(2) is not retried on EINTR: on Linux the descriptor is gone either way.
-  Status close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return last_os_error();
-    return {};
-  }
-
- private:
-  int fd_;
-};
 
 bool is_folder(const std::filesystem::path& path) {
   struct stat info {};

@@ -4,18 +4,23 @@
 
 #include <chrono>
 #include <fstream>
+#include <latch>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include "framework/test_app.h"
 #include "support/temp_home.h"
 #include "util/channel.h"
 #include "util/file_io.h"
+#include "util/unique_fd.h"
 
 namespace talvero::framework {
 namespace {
 
 using namespace std::chrono_literals;
+using util::UniqueFd;
 
 // Runs the callback where it is posted (the accept thread): no app needed.
 util::Status run_at_once(const AppHandle&, std::function<void()> task) {
@@ -58,7 +63,7 @@ class SingleInstanceTest : public ::testing::Test {
 
   std::optional<Handover> next_handover() { return received_->recv_for(10s); }
 
-  std::filesystem::path socket_ = testing::make_temp_dir("single-instance") / "app_si.sock";
+  std::filesystem::path socket_ = talvero::testing::make_temp_dir("single-instance") / "app_si.sock";
   util::Sender<Handover> sender_;
   std::unique_ptr<util::Receiver<Handover>> received_;
 };
@@ -167,6 +172,85 @@ TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheNextLaunchStillArrives) {
   EXPECT_EQ(handover->args, current_launch().args);
   // Connections are served in order, so every bad one was handled before.
   EXPECT_FALSE(received_->try_recv().has_value());
+}
+
+// Two launches at the same moment, with no socket file or with a dead one
+// left behind: exactly one listens and the other hands over to it. Never two
+// listeners, never a launch that fails with "Address already in use".
+TEST_F(SingleInstanceTest, LaunchesStartedTogetherGiveOneListenerAndOneHandover) {
+  for (int round = 0; round < 300; ++round) {
+    if (round % 2 == 1) make_dead_socket(socket_);
+    auto a = make_instance();
+    auto b = make_instance();
+    util::Status status_a;
+    util::Status status_b;
+    {
+      std::latch go(2);
+      std::jthread launch_a([&] {
+        go.arrive_and_wait();
+        status_a = a->init(AppHandle{});
+      });
+      std::jthread launch_b([&] {
+        go.arrive_and_wait();
+        status_b = b->init(AppHandle{});
+      });
+    }
+    ASSERT_TRUE(status_a.ok()) << "round " << round << ": " << status_a.error();
+    ASSERT_TRUE(status_b.ok()) << "round " << round << ": " << status_b.error();
+    ASSERT_NE(a->handed_over(), b->handed_over()) << "round " << round;
+    ASSERT_TRUE(next_handover().has_value()) << "round " << round;
+    auto& listener = a->handed_over() ? b : a;
+    listener->cleanup();
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket_))) << "round " << round;
+  }
+  EXPECT_FALSE(received_->try_recv().has_value());
+}
+
+// Connections that send nothing (or half a header) must not hold up a second
+// launch: its hand-over arrives while they are all still open.
+TEST_F(SingleInstanceTest, IdleConnectionsDoNotHoldUpAHandover) {
+  auto first = make_instance();
+  ASSERT_TRUE(first->init(AppHandle{}).ok());
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(connect_to(socket_));
+  idle.push_back(connect_to(socket_));
+  ASSERT_EQ(::send(idle.back().get(), "\0\0", 2, MSG_NOSIGNAL), 2);
+
+  auto second = make_instance();
+  ASSERT_TRUE(second->init(AppHandle{}).ok());
+  ASSERT_TRUE(second->handed_over());
+  ASSERT_TRUE(next_handover().has_value());
+
+  for (const auto& connection : idle) {
+    ASSERT_TRUE(connection.valid());
+    char byte = 0;
+    // Still open on the running instance's side: nothing to read, no end of stream.
+    EXPECT_EQ(::recv(connection.get(), &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, EAGAIN);
+  }
+}
+
+// The service is owned by the application, so it must not keep it alive: a
+// managed state is freed once the application is.
+TEST_F(SingleInstanceTest, ApplicationIsFreedAfterRunWithTheServiceRegistered) {
+  auto state = std::make_shared<int>(7);
+  std::weak_ptr<int> watched = state;
+  auto [sender, receiver] = util::make_channel<bool>();
+  {
+    testing::TestApp test;
+    test.builder.manage(std::move(state));
+    test.builder.service(std::make_unique<SingleInstance>(
+        socket_, [sender = sender](AppHandle app, std::vector<std::string>, std::string) mutable {
+          sender.send(app && app.is_main_thread() && app.state<int>() != nullptr);
+        }));
+    test.start();
+    auto second = make_instance();
+    ASSERT_TRUE(second->init(AppHandle{}).ok());
+    ASSERT_TRUE(second->handed_over());
+    EXPECT_EQ(receiver.recv_for(10s), std::optional<bool>(true)) << "the callback gets the live application on its main thread";
+    EXPECT_EQ(test.stop(0), 0);
+  }
+  EXPECT_TRUE(watched.expired());
 }
 
 TEST(CheckPeerUid, AcceptsOurUserAndRefusesAnother) {

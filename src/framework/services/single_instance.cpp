@@ -1,15 +1,13 @@
 #include "framework/services/single_instance.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "framework/services/file_lock.h"
 #include "util/file_io.h"
 #include "util/log.h"
 
@@ -17,12 +15,17 @@ namespace talvero::framework {
 
 namespace {
 
-// How long a connected peer may take to send its message.
-constexpr int kReceiveTimeoutMs = 5000;
 // How long a second launch waits for the running instance to take its message.
 constexpr timeval kSendTimeout{2, 0};
+// Rounds of connect-then-bind. A round repeats only when a program that does
+// not take the lock bound the path between a refused connect and our bind.
+constexpr int kAttempts = 3;
 
 util::Error os_error(std::string_view what) { return util::fail(std::string(what) + ": " + util::os_error_text(errno)); }
+
+std::filesystem::path lock_path(const std::filesystem::path& socket_path) {
+  return std::filesystem::path(socket_path.native() + ".lock");
+}
 
 // Sets the process umask for its lifetime.
 class UmaskScope {
@@ -66,6 +69,26 @@ util::Result<bool> check_replaceable(const std::filesystem::path& path) {
   return true;
 }
 
+// A connection to the running instance, or an empty descriptor when nobody
+// listens at the path (no file there, or the connection was refused).
+util::Result<util::UniqueFd> connect_to_running(const sockaddr_un& address, const std::filesystem::path& path) {
+  util::UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!connection.valid()) return os_error("Cannot create the single-instance socket");
+  // Also bounds connect(): a running instance that stopped accepting must not
+  // hold this launch up for ever.
+  ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
+  if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    return connection;
+  }
+  int connect_error = errno;
+  if (connect_error == ENOENT || connect_error == ECONNREFUSED) return util::UniqueFd{};
+  // Say why the file is not ours where that is the reason.
+  auto replaceable = check_replaceable(path);
+  if (!replaceable) return util::fail(replaceable.error());
+  errno = connect_error;
+  return os_error("Cannot reach the running instance at " + path.string());
+}
+
 util::Status send_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
@@ -76,30 +99,6 @@ util::Status send_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(sent));
   }
   return {};
-}
-
-enum class ReadEnd { Done, Stopped, Failed };
-
-// Reads exactly `size` bytes, giving up at the deadline, at end of stream, or
-// when `wake_fd` becomes readable.
-ReadEnd read_exactly(int fd, int wake_fd, char* out, std::size_t size,
-                     std::chrono::steady_clock::time_point deadline) {
-  while (size > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return ReadEnd::Failed;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return ReadEnd::Failed;
-    if (fds[1].revents != 0) return ReadEnd::Stopped;
-    if (fds[0].revents == 0) continue;
-    ssize_t got = ::read(fd, out, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return ReadEnd::Failed;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return ReadEnd::Done;
 }
 
 }  // namespace
@@ -148,31 +147,34 @@ SingleInstance::SingleInstance(std::filesystem::path socket_path, Callback on_se
 SingleInstance::~SingleInstance() { cleanup(); }
 
 util::Status SingleInstance::init(AppHandle app) {
-  app_ = std::move(app);
+  app_ = app.weak();
   auto address = socket_address(socket_path_);
   if (!address) return util::fail(address.error());
+  auto lock = FileLock::acquire(lock_path(socket_path_));
+  if (!lock) return util::fail(lock.error());
 
-  UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!connection.valid()) return os_error("Cannot create the single-instance socket");
-  // Also bounds connect(): a running instance that stopped accepting must not
-  // hold this launch up for ever.
-  ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
-  if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address.value()), sizeof address.value()) == 0) {
-    return hand_over(std::move(connection));
-  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto connection = connect_to_running(address.value(), socket_path_);
+    if (!connection) return util::fail(connection.error());
+    if (connection.value().valid()) return hand_over(std::move(connection).value());
 
-  int connect_error = errno;
-  if (connect_error != ENOENT && connect_error != ECONNREFUSED) {
-    // Say why the file is not ours where that is the reason.
-    auto replaceable = check_replaceable(socket_path_);
-    if (!replaceable) return util::fail(replaceable.error());
-    errno = connect_error;
-    return os_error("Cannot reach the running instance at " + socket_path_.string());
+    auto listener = bind_listener(address.value());
+    if (!listener) return util::fail(listener.error());
+    if (!listener.value().valid()) continue;  // bound by someone else meanwhile: connect to it
+    auto inbox = HandoverInbox::start(std::move(listener).value(),
+                                      [this](Handover launch) { deliver(std::move(launch)); });
+    if (!inbox) {
+      remove_own_socket();
+      return util::fail(inbox.error());
+    }
+    inbox_ = std::move(inbox).value();
+    return {};
   }
-  return listen();
+  return util::fail("Cannot take the single-instance socket " + socket_path_.string() +
+                    ": another program keeps binding it");
 }
 
-util::Status SingleInstance::hand_over(UniqueFd connection) {
+util::Status SingleInstance::hand_over(util::UniqueFd connection) {
   if (auto peer = check_peer_uid(connection.get(), ::getuid()); !peer) {
     return util::fail("The single-instance socket " + socket_path_.string() +
                       " is not served by this user: " + peer.error());
@@ -184,20 +186,20 @@ util::Status SingleInstance::hand_over(UniqueFd connection) {
   return {};
 }
 
-util::Status SingleInstance::listen() {
+util::Result<util::UniqueFd> SingleInstance::bind_listener(const sockaddr_un& address) {
+  // Only after a refused connect under the lock: nobody serves this socket.
   auto replaceable = check_replaceable(socket_path_);
   if (!replaceable) return util::fail(replaceable.error());
   if (replaceable.value() && ::unlink(socket_path_.c_str()) != 0 && errno != ENOENT) {
     return os_error("Cannot remove the stale socket " + socket_path_.string());
   }
 
-  auto address = socket_address(socket_path_);
-  if (!address) return util::fail(address.error());
-  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  util::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.valid()) return os_error("Cannot create the single-instance socket");
   {
     UmaskScope owner_only(077);
-    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address.value()), sizeof address.value()) != 0) {
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (errno == EADDRINUSE) return util::UniqueFd{};
       return os_error("Cannot bind the single-instance socket " + socket_path_.string());
     }
   }
@@ -206,90 +208,39 @@ util::Status SingleInstance::listen() {
     socket_device_ = info.st_dev;
     socket_inode_ = info.st_ino;
   }
+  // Listening before the lock is released: a launch that connects next must
+  // find a socket that takes connections, never one it would remove as dead.
   if (::listen(listener.get(), 16) != 0) {
     auto error = os_error("Cannot listen on the single-instance socket " + socket_path_.string());
-    ::unlink(socket_path_.c_str());
+    remove_own_socket();
     return error;
   }
-  UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
-  if (!wake.valid()) {
-    auto error = os_error("Cannot create the single-instance wake-up event");
-    ::unlink(socket_path_.c_str());
-    return error;
-  }
-
-  listen_fd_ = std::move(listener);
-  wake_fd_ = std::move(wake);
-  accept_thread_ = std::thread([this] { accept_loop(); });
-  return {};
+  return listener;
 }
 
-void SingleInstance::accept_loop() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      util::log_line("single instance: the accept loop stopped: " + util::os_error_text(errno));
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if (fds[0].revents == 0) continue;
-    UniqueFd client(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (client.valid()) receive(std::move(client));
-  }
-}
-
-void SingleInstance::receive(UniqueFd client) {
-  if (auto peer = check_peer_uid(client.get(), ::getuid()); !peer) {
-    util::log_line("single instance: refused a connection: " + peer.error());
-    return;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReceiveTimeoutMs);
-  unsigned char header[kHandoverHeaderSize] = {};
-  auto end = read_exactly(client.get(), wake_fd_.get(), reinterpret_cast<char*>(header), sizeof header, deadline);
-  if (end != ReadEnd::Done) {
-    if (end == ReadEnd::Failed) util::log_line("single instance: a connection sent no complete message");
-    return;
-  }
-  std::uint32_t length = handover_length(header);
-  if (length > kMaxHandoverSize) {
-    util::log_line("single instance: refused a message of " + std::to_string(length) + " bytes");
-    return;
-  }
-  std::string json(length, '\0');
-  end = read_exactly(client.get(), wake_fd_.get(), json.data(), json.size(), deadline);
-  if (end != ReadEnd::Done) {
-    if (end == ReadEnd::Failed) util::log_line("single instance: a connection sent no complete message");
-    return;
-  }
-  auto handover = decode_handover(json);
-  if (!handover) {
-    util::log_line("single instance: " + handover.error());
-    return;
-  }
+void SingleInstance::deliver(Handover launch) {
   if (!callback_) return;
-  auto posted = poster_(app_, [callback = callback_, app = app_, launch = std::move(handover.value())]() mutable {
-    callback(app, std::move(launch.args), std::move(launch.cwd));
+  auto posted = poster_(app_.lock(), [callback = callback_, app = app_, launch = std::move(launch)]() mutable {
+    callback(app.lock(), std::move(launch.args), std::move(launch.cwd));
   });
   if (!posted) util::log_line("single instance: the second launch was not delivered: " + posted.error());
 }
 
-void SingleInstance::cleanup() {
-  if (accept_thread_.joinable()) {
-    std::uint64_t one = 1;
-    if (::write(wake_fd_.get(), &one, sizeof one) < 0) {
-      util::log_line("single instance: cannot stop the accept thread: " + util::os_error_text(errno));
-    }
-    accept_thread_.join();
-  }
-  if (!listen_fd_.valid()) return;
-  listen_fd_.reset();
-  wake_fd_.reset();
-  // Remove the file only while it is still the socket this instance made.
+void SingleInstance::remove_own_socket() {
   struct stat info {};
   if (::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == socket_device_ && info.st_ino == socket_inode_) {
     ::unlink(socket_path_.c_str());
   }
+}
+
+void SingleInstance::cleanup() {
+  if (!inbox_) return;
+  inbox_.reset();  // stops accepting and closes the socket
+  // Under the lock, so a launch cannot bind its own socket between our check
+  // and our unlink.
+  auto lock = FileLock::acquire(lock_path(socket_path_));
+  if (!lock) util::log_line("single instance: " + lock.error());
+  remove_own_socket();
 }
 
 }  // namespace talvero::framework

@@ -5,22 +5,28 @@
 // main thread.
 //
 // Safety: the socket is made with umask 077 (owner only); an existing file at
-// the path is removed only when it is a dead socket of our own user; a peer of
-// another user id is refused on both sides; a message holds at most
-// kMaxHandoverSize bytes of JSON.
+// the path is removed only when it is a socket of our own user that refused a
+// connection; a peer of another user id is refused on both sides; a message
+// holds at most kMaxHandoverSize bytes of JSON.
+//
+// Launches started together: connecting, removing a dead socket, binding and
+// listening happen under a lock on the file "<socket path>.lock", so exactly
+// one of them listens and the others hand over to it.
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <sys/types.h>
-#include <thread>
+#include <sys/un.h>
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/services/handover_inbox.h"
 #include "framework/services/handover_message.h"
-#include "framework/services/unique_fd.h"
 #include "util/result.h"
+#include "util/unique_fd.h"
 
 namespace talvero::framework {
 
@@ -62,22 +68,24 @@ class SingleInstance : public Service {
     return app.run_on_main(std::move(task));
   }
 
-  util::Status hand_over(UniqueFd connection);
-  util::Status listen();
-  void accept_loop();
-  void receive(UniqueFd client);
+  util::Status hand_over(util::UniqueFd connection);
+  // Binds and listens; EADDRINUSE is answered as an empty descriptor.
+  util::Result<util::UniqueFd> bind_listener(const sockaddr_un& address);
+  void deliver(Handover launch);
+  // Removes the socket file while it is still the one this instance bound.
+  void remove_own_socket();
 
   std::filesystem::path socket_path_;
   Callback callback_;
   MainThreadPoster poster_;
-  AppHandle app_;
+  // Weak: the application owns this service, so a strong handle here would
+  // keep the application alive for ever.
+  WeakAppHandle app_;
   bool handed_over_ = false;
 
-  UniqueFd listen_fd_;
-  UniqueFd wake_fd_;  // an eventfd that ends the accept thread
   dev_t socket_device_ = 0;
   ino_t socket_inode_ = 0;
-  std::thread accept_thread_;
+  std::unique_ptr<HandoverInbox> inbox_;  // while listening
 };
 
 }  // namespace talvero::framework

@@ -1,11 +1,11 @@
 #pragma once
 // Owns a file descriptor and closes it when it goes.
 
-#include <unistd.h>
-
 #include <utility>
 
-namespace talvero::framework {
+#include "util/result.h"
+
+namespace talvero::util {
 
 class UniqueFd {
  public:
@@ -22,13 +22,15 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
+  // Closes the descriptor held (ignoring a close error) and takes `fd`.
+  void reset(int fd = -1);
+  // Closes the descriptor and reports the close error, for a file whose
+  // written data must be known to have reached the system. close(2) is not
+  // retried on EINTR: on Linux the descriptor is gone either way.
+  Status close();
 
  private:
   int fd_ = -1;
 };
 
-}  // namespace talvero::framework
+}  // namespace talvero::util
