@@ -10,8 +10,6 @@ namespace talvero::framework {
 
 namespace {
 
-constexpr std::string_view kLoopNotRunning = "event loop is not running";
-
 // Answers of a handle that refers to no application.
 class DetachedLaunchAtLogin final : public LaunchAtLogin {
  public:
@@ -39,25 +37,25 @@ std::shared_ptr<void> AppHandle::state_by_type(std::type_index type) const {
 bool AppHandle::is_main_thread() const { return core_ && core_->is_main_thread(); }
 
 util::Status AppHandle::run_on_main(std::function<void()> task) const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->run_on_main(std::move(task));
 }
 
 util::Status AppHandle::run_on_main_after(std::chrono::milliseconds delay,
                                           std::function<void()> task) const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
-  if (!core_->backend().post_after(delay, std::move(task))) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
+  if (!core_->backend().post_after(delay, std::move(task))) return util::fail(std::string(kLoopNotRunningText));
   return {};
 }
 
 util::Status AppHandle::emit(std::string_view event, const util::Json& payload) const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->emit(std::nullopt, event, payload);
 }
 
 util::Status AppHandle::emit_to(std::string_view window_label, std::string_view event,
                                 const util::Json& payload) const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->emit(std::string(window_label), event, payload);
 }
 
@@ -79,7 +77,7 @@ std::vector<std::string> AppHandle::window_labels() const {
 }
 
 util::Result<std::shared_ptr<Window>> AppHandle::create_window(const WindowConfig& config) const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->create_window(config);
 }
 
@@ -105,7 +103,7 @@ std::optional<Monitor> AppHandle::primary_monitor() const {
 }
 
 util::Result<PhysicalPosition> AppHandle::cursor_position() const {
-  if (!core_) return util::fail(std::string(kLoopNotRunning));
+  if (!core_) return util::fail(std::string(kLoopNotRunningText));
   auto core = core_;
   auto position = run_on_main_sync([core] { return core->backend().cursor_position(); });
   if (!position) return util::fail(position.error());

@@ -25,6 +25,10 @@ namespace detail {
 class AppCore;
 }
 
+// The answer of every request for the main thread once its loop has ended
+// (or for a handle that refers to no application).
+inline constexpr std::string_view kLoopNotRunningText = "event loop is not running";
+
 struct AppIdentity {
   std::string product_name;  // "Talvero"
   std::string version;       // "1.4.7"
@@ -152,7 +156,7 @@ auto AppHandle::run_on_main_sync(F task) const -> util::Result<decltype(task())>
     return future.get();
   } catch (const std::future_error&) {
     // The loop ended and dropped the task before running it.
-    return util::fail("event loop is not running");
+    return util::fail(std::string(kLoopNotRunningText));
   }
 }
 

@@ -1,8 +1,10 @@
 #include "framework/framework_operations.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "framework/services/os_info.h"
 #include "framework/services/paths.h"
 #include "framework/services/url_policy.h"
+#include "util/file_io.h"
 
 namespace talvero::framework {
 
@@ -41,6 +44,21 @@ struct Call {
   std::optional<std::string> optional_text(const char* key) const {
     if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
     return args[key].get<std::string>();
+  }
+
+  // A screen coordinate from the page: a finite number within the range of
+  // physical positions (32 bits), so the conversion to an integer is defined.
+  util::Result<std::int64_t> coordinate(const char* key) const {
+    Json value = member(key);
+    if (value.is_number()) {
+      double number = value.get<double>();
+      if (std::isfinite(number) && number >= std::numeric_limits<std::int32_t>::min() &&
+          number <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int64_t>(number);
+      }
+    }
+    return util::fail("invalid args for " + std::string(operation) + ": `" + key +
+                      "` must be a finite number within the screen's coordinate range");
   }
 
   Json member(const char* key) const {
@@ -144,13 +162,11 @@ Answer window_operation(const Call& call, std::string_view name) {
     return monitor_at(backend.monitors(), p.x, p.y);
   }
   if (name == "monitor_from_point") {
-    auto x = call.member("x");
-    auto y = call.member("y");
-    if (!x.is_number() || !y.is_number()) {
-      return util::fail("invalid args for window|monitor_from_point: `x` and `y` must be numbers");
-    }
-    return monitor_at(backend.monitors(), static_cast<std::int64_t>(x.get<double>()),
-                      static_cast<std::int64_t>(y.get<double>()));
+    auto x = call.coordinate("x");
+    if (!x) return util::fail(x.error());
+    auto y = call.coordinate("y");
+    if (!y) return util::fail(y.error());
+    return monitor_at(backend.monitors(), x.value(), y.value());
   }
   if (name == "cursor_position") {
     auto p = backend.cursor_position();
@@ -212,6 +228,15 @@ Answer webview_operation(const Call& call, std::string_view name) {
 
 // ---- paths (computed only; nothing on disk is touched)
 
+// The non-throwing forms of std::filesystem only: a page's request must
+// answer an error text, never end the process.
+util::Result<fs::path> temp_directory() {
+  std::error_code error;
+  auto path = fs::temp_directory_path(error);
+  if (error) return util::fail("no temporary folder: " + util::os_error_text(error.value()));
+  return path;
+}
+
 util::Result<fs::path> base_directory(const Call& call, std::string_view name) {
   const auto& id = call.core.context().identity.identifier;
   auto below_home = [](const char* variable, const char* fallback) -> util::Result<fs::path> {
@@ -222,7 +247,7 @@ util::Result<fs::path> base_directory(const Call& call, std::string_view name) {
     return home.value() / fallback;
   };
   if (name == "Home") return home_dir();
-  if (name == "Temp") return fs::temp_directory_path();
+  if (name == "Temp") return temp_directory();
   if (name == "Data" || name == "LocalData") return data_home();
   if (name == "Config") return config_home();
   if (name == "Cache") return below_home("XDG_CACHE_HOME", ".cache");
@@ -269,7 +294,12 @@ Answer path_operation(const Call& call, std::string_view name) {
     if (!parts) return util::fail(parts.error());
     fs::path result;
     for (const auto& part : parts.value()) result /= part;
-    if (name == "resolve" && !result.is_absolute()) result = fs::current_path() / result;
+    if (name == "resolve" && !result.is_absolute()) {
+      std::error_code error;
+      auto cwd = fs::current_path(error);
+      if (error) return util::fail("no current folder: " + util::os_error_text(error.value()));
+      result = cwd / result;
+    }
     return Json(result.lexically_normal().string());
   }
   auto path = call.text("path");

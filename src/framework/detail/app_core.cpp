@@ -1,6 +1,5 @@
 #include "framework/detail/app_core.h"
 
-#include <exception>
 #include <utility>
 
 #include "framework/access_rules.h"
@@ -10,13 +9,12 @@
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
 #include "framework/page_bridge.h"
+#include "util/guard.h"
 #include "util/log.h"
 
 namespace talvero::framework::detail {
 
 namespace {
-
-constexpr std::string_view kLoopNotRunning = "event loop is not running";
 
 // Stand-ins answering errors when the application registered no such service.
 class MissingLaunchAtLogin final : public LaunchAtLogin {
@@ -101,7 +99,7 @@ util::Status AppCore::run_on_main(std::function<void()> task) const {
     task();
     return {};
   }
-  if (!backend_->post(std::move(task))) return util::fail(std::string(kLoopNotRunning));
+  if (!backend_->post(std::move(task))) return util::fail(std::string(kLoopNotRunningText));
   return {};
 }
 
@@ -174,12 +172,7 @@ void AppCore::on_ready() {
     }
   }
   if (setup_) {
-    util::Status status;
-    try {
-      status = setup_(handle());
-    } catch (const std::exception& fault) {
-      status = util::fail(fault.what());
-    }
+    auto status = util::guarded("setup", [&] { return setup_(handle()); });
     if (!status) {
       util::log_line("Failed to setup app: " + status.error());
       exit(101);
@@ -218,7 +211,8 @@ void AppCore::on_page_request(PageRequest request, PageReply reply) {
     reply(false, std::string(cmd) + " expects a JSON payload");
     return;
   }
-  auto answer = run_framework_operation(*this, operation, request.window_label, *args);
+  // A fault in an operation answers the page; it never reaches the loop.
+  auto answer = util::guarded(cmd, [&] { return run_framework_operation(*this, operation, request.window_label, *args); });
   if (answer) {
     reply(true, std::move(answer).value());
   } else {
@@ -229,17 +223,13 @@ void AppCore::on_page_request(PageRequest request, PageReply reply) {
 void AppCore::dispatch_command(PageRequest request, PageReply reply) {
   InvokeCall call{request.cmd, std::move(request.payload), request.window_label, handle(),
                   Responder(std::move(reply))};
-  bool handled = false;
-  try {
-    handled = invoke_handler_ && invoke_handler_(call);
-  } catch (const std::exception& fault) {
-    // A fault in a command body answers the call instead of ending the loop.
-    if (!call.responder.answered()) {
-      call.responder.reject("command " + call.name + " failed: " + fault.what());
-    }
+  // A fault in a command body answers the call instead of ending the loop.
+  auto handled = util::guarded("command " + call.name, [&] { return invoke_handler_ && invoke_handler_(call); });
+  if (!handled) {
+    if (!call.responder.answered()) call.responder.reject("command " + call.name + " failed: " + handled.error());
     return;
   }
-  if (!handled && !call.responder.answered()) {
+  if (!handled.value() && !call.responder.answered()) {
     call.responder.reject("Command " + call.name + " not found");
   }
 }

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "util/guard.h"
+
 namespace talvero::framework::gtk {
 
 namespace {
@@ -120,9 +122,11 @@ bool AppIndicatorTray::activate_item(std::string_view item_id) {
 void AppIndicatorTray::on_item_activated(GtkMenuItem* item, gpointer data) {
   auto* self = static_cast<AppIndicatorTray*>(data);
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
-  // A copy: the action may replace the menu and with it this callback.
-  auto on_activate = self->on_activate_;
-  if (id && on_activate) on_activate(id);
+  (void)util::guarded("tray menu", [&] {
+    // A copy: the action may replace the menu and with it this callback.
+    auto on_activate = self->on_activate_;
+    if (id && on_activate) on_activate(id);
+  });
 }
 
 }  // namespace talvero::framework::gtk

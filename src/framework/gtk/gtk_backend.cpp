@@ -13,12 +13,6 @@
 
 namespace talvero::framework::gtk {
 
-namespace {
-
-constexpr std::string_view kLoopNotRunning = "event loop is not running";
-
-}  // namespace
-
 util::Status open_display() {
   // The program name becomes the windows' class and names WebKit's data folders.
   if (!g_get_prgname()) g_set_prgname("talvero");
@@ -143,7 +137,7 @@ void GtkBackend::page_request(PageRequest request, PageReply reply) {
     host = host_;
   }
   if (!host) {
-    reply(false, std::string(kLoopNotRunning));
+    reply(false, std::string(kLoopNotRunningText));
     return;
   }
   host->on_page_request(std::move(request), std::move(reply));
@@ -157,7 +151,7 @@ util::Status GtkBackend::create_window(const NewWindow& request) {
     std::lock_guard lock(loop_mutex_);
     host = host_;
   }
-  if (!host) return util::fail(std::string(kLoopNotRunning));
+  if (!host) return util::fail(std::string(kLoopNotRunningText));
 
   WebWindowSetup setup;
   setup.context = context_.get();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "util/guard.h"
+
 namespace talvero::framework::gtk {
 
 MainTaskQueue::~MainTaskQueue() {
@@ -70,7 +72,8 @@ gboolean MainTaskQueue::run_next(gpointer self) {
     more = !queue->tasks_.empty();
     if (!more) queue->idle_source_ = 0;
   }
-  task();
+  // An exception must not cross GLib's C frames: it would end the process.
+  (void)util::guarded("main-thread task", task);
   return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
@@ -85,7 +88,7 @@ gboolean MainTaskQueue::fire_timer(gpointer data) {
     owned = std::move(found->second);
     queue->timers_.erase(found);
   }
-  owned->task();
+  (void)util::guarded("main-thread timer", owned->task);
   return G_SOURCE_REMOVE;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/gtk/gobject_ptr.h"
 #include "framework/page_bridge.h"
 #include "framework/services/asset_table.h"
+#include "util/guard.h"
 
 namespace talvero::framework::gtk {
 
@@ -26,8 +27,7 @@ void finish(WebKitURISchemeRequest* request, const AssetResponse& response) {
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* assets = static_cast<const AssetTable*>(data);
+void serve_page(WebKitURISchemeRequest* request, const AssetTable* assets) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   // Only our one host serves pages.
@@ -36,6 +36,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   finish(request, serve_asset(*assets, path ? path : "/"));
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto served = util::guarded("page scheme", [&] { serve_page(request, static_cast<const AssetTable*>(data)); });
+  if (served) return;
+  // The page is told the request failed instead of waiting for it for ever.
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/navigation_policy.h"
 #include "framework/gtk/script_reply.h"
+#include "util/guard.h"
 
 namespace talvero::framework::gtk {
 
@@ -194,10 +195,12 @@ void WebWindow::evaluate(const std::string& script) {
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   self->destroyed_ = true;
-  // Copies: the callback may delete `self`.
-  auto on_destroyed = self->setup_.on_destroyed;
-  auto label = self->config_.label;
-  if (on_destroyed) on_destroyed(label);
+  (void)util::guarded("window destroyed", [self] {
+    // Copies: the callback may delete `self`.
+    auto on_destroyed = self->setup_.on_destroyed;
+    auto label = self->config_.label;
+    if (on_destroyed) on_destroyed(label);
+  });
 }
 
 // WebKit does not say which frame sent a message: sub-frames see the handler
@@ -207,7 +210,13 @@ void WebWindow::on_destroy(GtkWidget*, gpointer data) {
 // sender's, and the request is marked as from the top frame.
 gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer data) {
-  auto* self = static_cast<WebWindow*>(data);
+  // The request itself is guarded where it is answered; this guards the
+  // hand-over from WebKit's C frames.
+  (void)util::guarded("page bridge", [&] { static_cast<WebWindow*>(data)->receive_message(value, reply); });
+  return TRUE;
+}
+
+void WebWindow::receive_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto* context = jsc_value_get_context(value);
   std::string text;
   if (jsc_value_is_string(value)) {
@@ -217,27 +226,33 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
   auto message = parse_bridge_message(text);
   if (!message) {
     answer_script_message(reply, context, false, message.error());
-    return TRUE;
+    return;
   }
-  const char* uri = webkit_web_view_get_uri(self->view_.get());
+  const char* uri = webkit_web_view_get_uri(view_.get());
   PageRequest request;
-  request.window_label = self->config_.label;
+  request.window_label = config_.label;
   request.page_uri = uri ? uri : "";
   request.top_frame = true;
   request.key = std::move(message.value().key);
   request.cmd = std::move(message.value().cmd);
   request.payload = std::move(message.value().payload);
-  auto page_reply = make_page_reply(reply, context, self->setup_.main_queue);
-  if (self->setup_.on_request) {
-    self->setup_.on_request(std::move(request), std::move(page_reply));
+  auto page_reply = make_page_reply(reply, context, setup_.main_queue);
+  if (setup_.on_request) {
+    setup_.on_request(std::move(request), std::move(page_reply));
   } else {
-    page_reply(false, "event loop is not running");
+    page_reply(false, std::string(kLoopNotRunningText));
   }
-  return TRUE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer) {
+  auto decided = util::guarded("navigation policy", [&] { return decide_policy(decision, type); });
+  if (decided) return decided.value();
+  webkit_policy_decision_ignore(decision);  // what could not be checked is refused
+  return TRUE;
+}
+
+gboolean WebWindow::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;

@@ -58,6 +58,9 @@ class WebWindow {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  // The bodies of the callbacks above, run inside their guards.
+  void receive_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  static gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
   WindowConfig config_;
   WebWindowSetup setup_;

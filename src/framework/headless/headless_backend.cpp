@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/event_script.h"
+#include "util/guard.h"
 
 namespace talvero::framework::headless {
 
@@ -82,7 +83,8 @@ int HeadlessBackend::run(BackendHost& host) {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    // A faulty task must not end the loop, as in the GTK backend.
+    (void)util::guarded("main-thread task", task);
   }
 
   // Like a real loop, tasks still queued at the exit never run; dropping them
@@ -248,7 +250,7 @@ void HeadlessBackend::send_page_request(PageRequest request, PageReply reply) {
     }
     if (host) host->on_page_request(std::move(request), std::move(*shared_reply));
   });
-  if (!posted && *shared_reply) (*shared_reply)(false, "event loop is not running");
+  if (!posted && *shared_reply) (*shared_reply)(false, std::string(kLoopNotRunningText));
 }
 
 // ---- windows
