@@ -3,9 +3,10 @@
 #include <pthread.h>
 
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
+
+#include "util/guard.h"
 
 namespace talvero::app {
 
@@ -20,12 +21,11 @@ struct Job {
 void* run_job(void* raw) {
   auto* job = static_cast<Job*>(raw);
   // An exception must not leave a thread made with pthread_create.
-  try {
-    job->context = (*job->make)();
-  } catch (const std::exception& e) {
-    job->error = e.what();
-  } catch (...) {
-    job->error = "unknown error";
+  auto made = util::guarded("context", *job->make);
+  if (made) {
+    job->context = std::move(made).value();
+  } else {
+    job->error = made.error();
   }
   return nullptr;
 }

@@ -1,11 +1,9 @@
 #include "backend/auth_refresh_thread.h"
 
-#include <exception>
-
 #include "backend/auth_state.h"
 #include "backend/auth_sync.h"
 #include "backend/session_tokens.h"
-#include "util/log.h"
+#include "util/guard.h"
 
 namespace talvero::backend {
 
@@ -25,11 +23,8 @@ bool refresh_once(const AccountServices& services, const std::weak_ptr<const app
 void run_auth_refresh_loop(AccountServices services, std::weak_ptr<const app::AppState> state,
                            std::chrono::milliseconds interval) {
   for (;;) {
-    try {
-      if (!refresh_once(services, state)) return;
-    } catch (const std::exception& error) {
-      util::log_line(std::string("[auth-refresh] pass failed: ") + error.what());
-    }
+    auto refreshed = util::guarded("auth-refresh", [&] { return refresh_once(services, state); });
+    if (refreshed && !refreshed.value()) return;
     // The state is not held while sleeping, so the thread never keeps it alive.
     std::this_thread::sleep_for(interval);
   }

@@ -7,7 +7,7 @@
 
 #include "app/state_lookup.h"
 #include "commands/command_table.h"
-#include "util/log.h"
+#include "util/guard.h"
 
 namespace talvero::commands {
 
@@ -48,14 +48,8 @@ util::Result<CommandContext> build_context(const CommandSpec& spec, const framew
 // is dropped on the way out, which rejects the call.
 void start_task(TaskCommandBody body, CommandContext context, framework::Responder responder) {
   std::thread([body, context = std::move(context), responder = std::move(responder)]() mutable {
-    std::string name(context.command);
-    try {
-      body(std::move(context), std::move(responder));
-    } catch (const std::exception& e) {
-      util::log_line("[commands] " + name + " failed: " + e.what());
-    } catch (...) {
-      util::log_line("[commands] " + name + " failed");
-    }
+    std::string tag = "command " + std::string(context.command);
+    (void)util::guarded(tag, [&] { body(std::move(context), std::move(responder)); });
   }).detach();
 }
 

@@ -13,6 +13,7 @@
 #include "framework/launch_at_login.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
+#include "util/guard.h"
 
 namespace talvero::commands {
 
@@ -35,7 +36,7 @@ void send_and_forget(backend::ApiRequest request) { (void)backend::send_request(
 // skips the job: the settings are already saved.
 void start_detached(std::function<void()> job) {
   try {
-    std::thread(std::move(job)).detach();
+    std::thread([job = std::move(job)] { (void)util::guarded("settings sync", job); }).detach();
   } catch (const std::system_error&) {
   }
 }

@@ -9,6 +9,7 @@
 #include "speech/model_download.h"
 #include "speech/model_files.h"
 #include "speech/model_host.h"
+#include "util/guard.h"
 
 namespace talvero::commands {
 
@@ -17,14 +18,11 @@ namespace {
 void download(const speech::ModelDescriptor& model, const CommandContext& context, framework::Responder responder) {
   std::atomic<bool>& cancel = speech::download_cancel_flag(model);
   cancel.store(false);
-  util::Json answer;
-  try {
-    answer = speech::download_model(model, speech::kModelHostUrl, context.app.app_data_dir(), cancel,
-                                    backend::app_event_sink(context.app));
-  } catch (const std::exception& fault) {
-    answer = util::Json{{"success", false}, {"error", fault.what()}};
-  }
-  responder.resolve(std::move(answer));
+  auto answer = util::guarded("model download", [&] {
+    return speech::download_model(model, speech::kModelHostUrl, context.app.app_data_dir(), cancel,
+                                  backend::app_event_sink(context.app));
+  });
+  responder.resolve(answer ? std::move(answer).value() : util::Json{{"success", false}, {"error", answer.error()}});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "managers/level_meter.h"
 #include "managers/sample_path.h"
+#include "util/guard.h"
 
 namespace talvero::managers {
 
@@ -31,9 +32,13 @@ std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::o
 
 void start_level_meter(ChunkReceiver receiver, std::uint32_t sample_rate, const CaptureEnvironment& environment) {
   try {
-    std::thread(run_audio_visualizer, std::move(receiver), sample_rate, environment.clock, environment.emit,
-                environment.overlay_exists)
-        .detach();
+    std::thread([receiver = std::move(receiver), sample_rate, clock = environment.clock, emit = environment.emit,
+                 overlay_exists = environment.overlay_exists]() mutable {
+      (void)util::guarded("level meter", [&] {
+        run_audio_visualizer(std::move(receiver), sample_rate, std::move(clock), std::move(emit),
+                             std::move(overlay_exists));
+      });
+    }).detach();
   } catch (const std::system_error&) {
     // Without a thread the bars stay still; the recording itself is unaffected.
   }

@@ -1,6 +1,6 @@
 #include "managers/processing_worker.h"
 
-#include "util/log.h"
+#include "util/guard.h"
 
 namespace talvero::managers {
 
@@ -8,15 +8,7 @@ ProcessingWorker::ProcessingWorker() {
   auto [sender, receiver] = util::make_channel<std::function<void()>>();
   sender_ = std::move(sender);
   thread_ = std::thread([receiver = std::move(receiver)]() mutable {
-    while (auto job = receiver.recv()) {
-      try {
-        (*job)();
-      } catch (const std::exception& error) {
-        util::log_line(std::string("processing job failed: ") + error.what());
-      } catch (...) {
-        util::log_line("processing job failed");
-      }
-    }
+    while (auto job = receiver.recv()) (void)util::guarded("processing job", *job);
   });
 }
 

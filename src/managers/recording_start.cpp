@@ -11,6 +11,7 @@
 #include "managers/recording_services.h"
 #include "speech/model_folders.h"
 #include "store/settings.h"
+#include "util/guard.h"
 
 namespace talvero::managers {
 
@@ -106,7 +107,9 @@ util::Status start_recording_session(framework::AppHandle app, AudioRecordingMan
   };
   std::thread thread;
   try {
-    thread = std::thread(capture_thread_main, std::move(inputs));
+    thread = std::thread([inputs = std::move(inputs)]() mutable {
+      (void)util::guarded("capture thread", [&] { capture_thread_main(std::move(inputs)); });
+    });
   } catch (const std::system_error& error) {
     return fail_start(std::string("Failed to initialize microphone worker: ") + error.what());
   }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <variant>
 
+#include "util/guard.h"
 #include "util/log.h"
 
 namespace talvero::speech {
@@ -30,10 +31,8 @@ template <class Work>
 auto run_engine_guarded(Work&& work) -> std::variant<decltype(work()), std::string> {
   try {
     return work();
-  } catch (const std::exception& fault) {
-    return panic_text(fault.what());
   } catch (...) {
-    return panic_text("unknown panic");
+    return panic_text(util::current_panic_text());
   }
 }
 
@@ -64,7 +63,10 @@ void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoa
   // Only this thread sees the slots, so they need no lock.
   EngineSlot parakeet;
   EngineSlot canary;
-  try {
+  // A failure outside the engine guard ends the worker: the job in hand is
+  // dropped (its requester sees the reply channel close) and later sends
+  // fail because the receiving end is gone.
+  (void)util::guarded("local-transcriber", [&] {
     while (std::optional<LocalTranscriptionJob> job = jobs.recv()) {
       util::log_line("[local-transcriber] job started engine=" + job->engine +
                      " samples=" + std::to_string(job->samples.size()));
@@ -80,11 +82,7 @@ void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoa
       // A requester that is gone no longer wants the result.
       job->reply.send(std::move(reply));
     }
-  } catch (...) {
-    // A failure outside the engine guard ends the worker: the job in hand is
-    // dropped (its requester sees the reply channel close) and later sends
-    // fail because the receiving end is gone.
-  }
+  });
 }
 
 std::vector<std::string> folder_components(const fs::path& path) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "util/guard.h"
+
 namespace talvero::platform::linux_audio {
 
 namespace {
@@ -151,7 +153,10 @@ struct StreamState {
 int stream_callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                     PaStreamCallbackFlags, void* user) {
   auto* state = static_cast<StreamState*>(user);
-  if (input && frames > 0) state->on_data(input, frames * static_cast<unsigned long>(state->channels));
+  // An exception must not cross PortAudio's C frames: it would end the process.
+  if (input && frames > 0) {
+    (void)util::guarded("audio input", [&] { state->on_data(input, frames * static_cast<unsigned long>(state->channels)); });
+  }
   return paContinue;
 }
 
