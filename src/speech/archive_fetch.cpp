@@ -13,6 +13,7 @@
 
 #include "backend/http_error.h"
 #include "util/file_io.h"
+#include "util/unique_fd.h"
 
 namespace talvero::speech {
 
@@ -28,14 +29,13 @@ class File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File() { close(); }
   util::Status create(const std::filesystem::path& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd_ < 0 ? util::Status(util::fail(util::os_error_text(errno))) : util::Status{};
+    fd_.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return fd_.valid() ? util::Status{} : util::Status(util::fail(util::os_error_text(errno)));
   }
   util::Status write_all(const char* data, std::size_t size) {
     while (size > 0) {
-      ssize_t written = ::write(fd_, data, size);
+      ssize_t written = ::write(fd_.get(), data, size);
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) return util::fail(util::os_error_text(errno));
       data += written;
@@ -43,13 +43,10 @@ class File {
     }
     return {};
   }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void close() { fd_.reset(); }
 
  private:
-  int fd_ = -1;
+  util::UniqueFd fd_;
 };
 
 // The transfer's state, shared with libcurl's callbacks.
