@@ -82,11 +82,17 @@ export const FAKE_ANSWERS = {
 
   // Speech models.
   "transcribe_audio": "",
-  "check_parakeet_model": { "downloaded": false, "modelPath": "/home/ana/.local/share/com.talverohq.desktop/parakeet" },
+  "check_parakeet_model": {
+    "downloaded": false,
+    "modelPath": "/home/ana/.local/share/com.talverohq.desktop/parakeet-models/parakeet-tdt-0.6b-v3-int8"
+  },
   "download_parakeet_model": { "success": false, "error": "not in the fake shell" },
   "cancel_parakeet_download": null,
   "delete_parakeet_model": { "success": true },
-  "check_canary_model": { "downloaded": false, "modelPath": "/home/ana/.local/share/com.talverohq.desktop/canary" },
+  "check_canary_model": {
+    "downloaded": false,
+    "modelPath": "/home/ana/.local/share/com.talverohq.desktop/canary-models/canary-1b-v2"
+  },
   "download_canary_model": { "success": false, "error": "not in the fake shell" },
   "cancel_canary_download": null,
   "delete_canary_model": { "success": true },
