@@ -9,7 +9,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app_harness.h"
@@ -97,30 +96,24 @@ TEST_F(FakeShellAnswerShapes, MatchTheNativeAnswers) {
   app.builder.manage(services);
   start();
 
-  // {command, arguments, open record}
-  const std::vector<std::tuple<std::string, Json, bool>> reads = {
-      {"get_settings", Json::object(), true},
-      {"get_auth_state", Json::object(), false},
-      {"onboarding_get_state", Json::object(), false},
-      {"load_remember_me", Json::object(), false},
-      {"get_ai_models", Json::object(), false},
-      {"get_recording_state", Json::object(), false},
-      {"get_audio_level", Json::object(), false},
-      {"get_available_microphones", Json::object(), false},
-      {"get_selected_microphone", Json::object(), false},
-      {"get_microphone_status", Json::object(), false},
-      {"set_shortcut_capture_active", Json{{"active", false}}, false},
-      {"check_parakeet_model", Json::object(), false},
-      {"check_canary_model", Json::object(), false},
-      {"cancel_parakeet_download", Json::object(), false},
-      {"cancel_canary_download", Json::object(), false},
-      {"delete_parakeet_model", Json::object(), false},
-      {"delete_canary_model", Json::object(), false},
+  // What a fresh, signed-out application answers without a lasting effect.
+  struct Read {
+    std::string command;
+    Json arguments = Json::object();
+    bool open = false;  // a record pages read by key
   };
-  for (const auto& [command, arguments, open] : reads) {
-    SCOPED_TRACE(command);
-    ASSERT_TRUE(fake.value().contains(command));
-    expect_same_shape(fake.value()[command], answer(command, arguments), command, open);
+  const std::vector<Read> reads = {
+      {"get_settings", Json::object(), true},
+      {"set_shortcut_capture_active", Json{{"active", false}}},
+      {"get_auth_state"}, {"onboarding_get_state"}, {"load_remember_me"}, {"get_ai_models"},
+      {"get_recording_state"}, {"get_audio_level"}, {"get_available_microphones"}, {"get_selected_microphone"},
+      {"get_microphone_status"}, {"check_parakeet_model"}, {"check_canary_model"}, {"cancel_parakeet_download"},
+      {"cancel_canary_download"}, {"delete_parakeet_model"}, {"delete_canary_model"},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.command);
+    ASSERT_TRUE(fake.value().contains(read.command));
+    expect_same_shape(fake.value()[read.command], answer(read.command, read.arguments), read.command, read.open);
   }
 }
 
