@@ -15,9 +15,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <sys/types.h>
 #include <sys/un.h>
 #include <vector>
