@@ -29,11 +29,9 @@ std::string panic_text(std::string_view message) {
 // unexpected failure of the engine ("panic"); its message becomes the error.
 template <class Work>
 auto run_engine_guarded(Work&& work) -> std::variant<decltype(work()), std::string> {
-  try {
-    return work();
-  } catch (...) {
-    return panic_text(util::current_panic_text());
-  }
+  auto ran = util::guarded("local-transcriber", work);
+  if (!ran) return panic_text(ran.error());
+  return std::move(ran).value();
 }
 
 TranscriptReply run_job(EngineSlot& slot, EngineKind kind, const fs::path& folder,
