@@ -12,6 +12,7 @@
 #include "app/run_events.h"
 #include "app/setup.h"
 #include "commands/dispatch_command.h"
+#include "framework/backend.h"
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
@@ -38,10 +39,12 @@ int start_failed(const std::string& message) {
 }
 
 std::shared_ptr<managers::RecordingServices> make_recording_services(
-    std::shared_ptr<platform::AudioHost> audio_host, std::shared_ptr<platform::FrontmostAppProvider> frontmost_app) {
+    std::shared_ptr<platform::AudioHost> audio_host, std::shared_ptr<platform::FrontmostAppProvider> frontmost_app,
+    std::shared_ptr<const util::Clock> clock) {
   auto services = std::make_shared<managers::RecordingServices>();
   services->audio_host = std::move(audio_host);
   services->frontmost_app = std::move(frontmost_app);
+  services->clock = std::move(clock);
   return services;
 }
 
@@ -51,6 +54,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // The per-launch invoke key.
   auto key = make_invoke_key();
   if (!key) return start_failed(key.error());
+  // The backend's clock is the application's one clock.
+  auto clock = backend->clock();
   framework::AppBuilder builder(std::move(backend), std::move(key).value());
 
   // The URL opener.
@@ -79,7 +84,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The one shared recording manager, and what its recordings use.
   builder.manage(std::make_shared<managers::AudioRecordingManager>());
-  builder.manage(make_recording_services(std::move(options.audio_host), std::move(options.frontmost_app)));
+  builder.manage(make_recording_services(std::move(options.audio_host), std::move(options.frontmost_app),
+                                         std::move(clock)));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

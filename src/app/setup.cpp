@@ -53,7 +53,7 @@ util::Status setup_app(framework::AppHandle app) {
 
   // The store: the only steps whose failure stops the start. (A C++ mutex is
   // never poisoned, so placing the record cannot fail.)
-  auto loaded = store::load_store(app.app_data_dir(), store::default_settings());
+  auto loaded = store::load_store(app.app_data_dir(), store::default_settings(), *app.clock());
   if (!loaded) return util::fail(loaded.error());
   state->store->set(std::move(loaded.value().data));
   state->store_path->set(loaded.value().path);

@@ -106,7 +106,7 @@ Json update_user(const AccountServices& services, const app::AppState& state, co
 }
 
 Json onboarding_complete(const AccountServices& services, const app::AppState& state) {
-  auto now = services.clock();
+  auto now = services.clock->wall_now();
   Json auth = state.store->with([&](store::StoredAppData& record) {
     record.onboarding_completed = true;
     record.has_signed_in_before = true;

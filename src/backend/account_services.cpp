@@ -2,10 +2,7 @@
 
 namespace talvero::backend {
 
-std::uint64_t AccountServices::now_ms() const {
-  auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(clock().time_since_epoch()).count();
-  return since_epoch < 0 ? 0 : static_cast<std::uint64_t>(since_epoch);
-}
+std::uint64_t AccountServices::now_ms() const { return util::unix_ms(clock->wall_now()); }
 
 ApiRequest AccountServices::request(HttpMethod method, std::string_view path) const {
   ApiRequest built = api_request(method, path);

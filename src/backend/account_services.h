@@ -16,10 +16,9 @@
 #include "backend/api_request.h"
 #include "backend/event_sink.h"
 #include "platform/keychain.h"
+#include "util/clock.h"
 
 namespace talvero::backend {
-
-using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 // The refresh token kept by the earlier desktop version's store, found from
 // the current store path (decoded), or none.
@@ -28,7 +27,7 @@ using LegacyRefreshTokenReader = std::function<std::optional<std::string>(const 
 struct AccountServices {
   std::shared_ptr<platform::Keychain> keychain;
   EventSink emit_event;
-  Clock clock = [] { return std::chrono::system_clock::now(); };
+  std::shared_ptr<const util::Clock> clock = util::system_clock();
   std::chrono::milliseconds request_time_limit = kRequestTimeLimit;
   LegacyRefreshTokenReader legacy_refresh_token;
 

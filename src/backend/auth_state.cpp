@@ -71,7 +71,7 @@ void store_auth_state(const app::AppState& state, const Json& auth) {
 
 void apply_account_response(const AccountServices& services, const app::AppState& state, const Json& answer) {
   store_auth_state(state, auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
-                                                  services.clock()));
+                                                  services.clock->wall_now()));
 }
 
 Json mark_auth_offline(const AccountServices& services, const app::AppState& state) {

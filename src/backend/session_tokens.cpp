@@ -135,7 +135,7 @@ util::Result<Json> apply_auth_response(const AccountServices& services, const ap
   }
 
   Json auth = auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
-                                      services.clock());
+                                      services.clock->wall_now());
   bool signup = path == "/auth/signup";
   state.store->with([&](store::StoredAppData& record) {
     record.auth_session = without_session_tokens(answer);

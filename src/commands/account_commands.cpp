@@ -10,6 +10,7 @@ namespace talvero::commands {
 backend::AccountServices account_services(const framework::AppHandle& app) {
   backend::AccountServices services;
   if (app) services.keychain = app.state<platform::Keychain>();
+  services.clock = app.clock();
   services.emit_event = backend::app_event_sink(app);
   services.legacy_refresh_token = [](const std::filesystem::path& store_path) {
     return store::read_legacy_secret(store_path, {"authSession", "refreshToken"});

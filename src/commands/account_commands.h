@@ -10,7 +10,7 @@ namespace talvero::commands {
 
 // The account services of a running application, made afresh for each call:
 // the managed keychain (none when it is not managed), events to every page,
-// the system clock, and the earlier version's refresh token.
+// the application's clock, and the earlier version's refresh token.
 backend::AccountServices account_services(const framework::AppHandle& app);
 
 CommandResult login(CommandContext& context);

@@ -101,7 +101,7 @@ Json reset_local_data(const framework::AppHandle& app, const app::AppState& stat
   remove_reset_folders(app);
 
   Json auth = backend::cached_auth_state(state);
-  Json settings = store::read_settings(state);
+  Json settings = store::read_settings(state, *app.clock());
   backend::emit_auth_state_changed(services, auth);
 
   // The old record is still on disk: saying the reset worked (and quitting)

@@ -103,7 +103,9 @@ void delete_all_cloud_data(const std::string& token) {
   send_and_forget(std::move(request));
 }
 
-CommandResult get_settings(CommandContext& context) { return store::read_settings(*context.state); }
+CommandResult get_settings(CommandContext& context) {
+  return store::read_settings(*context.state, *context.app.clock());
+}
 
 CommandResult update_settings(CommandContext& context) {
   const Json& given = context.args.json("settings");
@@ -126,7 +128,7 @@ CommandResult update_settings(CommandContext& context) {
     // deleted items on disk.
     if (merged.contains("transcriptionHistory")) merged["transcriptionHistory"] = Json::array();
     record.settings = std::move(merged);
-    return store::settings_with_history(record);
+    return store::settings_with_history(record, *context.app.clock());
   });
   bool backup_switched_off = backup_was_on && snapshot.value("cloudBackupEnabled", Json()) == Json(false);
 

@@ -48,6 +48,10 @@ util::Status AppHandle::run_on_main_after(std::chrono::milliseconds delay,
   return {};
 }
 
+std::shared_ptr<const util::Clock> AppHandle::clock() const {
+  return core_ ? core_->backend().clock() : util::system_clock();
+}
+
 util::Status AppHandle::emit(std::string_view event, const util::Json& payload) const {
   if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->emit(std::nullopt, event, payload);

@@ -16,6 +16,7 @@
 
 #include "framework/geometry.h"
 #include "framework/window_config.h"
+#include "util/clock.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -68,6 +69,11 @@ class AppHandle {
   // thread that the main thread may be waiting for.
   template <class F>
   auto run_on_main_sync(F task) const -> util::Result<decltype(task())>;
+
+  // The application's clock (the backend's): every time rule and every stored
+  // time reads it, so a test's manual clock pins them all. The system clock
+  // for a handle that refers to no application.
+  std::shared_ptr<const util::Clock> clock() const;
 
   // ---- events; the payload is written as JSON text with sorted keys
   // To every page of every window (window-scoped listeners receive it too).

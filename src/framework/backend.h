@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "framework/geometry.h"
 #include "framework/invoke.h"
 #include "framework/window_config.h"
+#include "util/clock.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -88,6 +90,8 @@ class Backend {
   // with the loop.
   virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   virtual bool is_main_thread() const = 0;
+  // The clock `post_after` counts on; the application's one clock.
+  virtual std::shared_ptr<const util::Clock> clock() const = 0;
   // Asks the loop to end with `code`; false when the loop cannot be reached.
   virtual bool quit(int code) = 0;
   // An exit was asked for while no loop could take it; clean-up already ran.

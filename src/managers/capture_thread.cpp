@@ -30,7 +30,8 @@ std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::o
   return host.default_input_device();
 }
 
-void start_level_meter(ChunkReceiver receiver, std::uint32_t sample_rate, const CaptureEnvironment& environment) {
+void start_level_meter(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
+                       const CaptureEnvironment& environment) {
   try {
     std::thread([receiver = std::move(receiver), sample_rate, clock = environment.clock, emit = environment.emit,
                  overlay_exists = environment.overlay_exists]() mutable {
@@ -91,7 +92,7 @@ util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& s
   if (config.channels == 0)
     return util::fail("Failed to build microphone input stream: " + platform::audio_error::stream_config_not_supported());
 
-  auto [meter_sender, meter_receiver] = make_chunk_queue(kLevelMeterQueueChunks);
+  auto [meter_sender, meter_receiver] = util::make_channel<Chunk>(kLevelMeterQueueChunks);
   start_level_meter(std::move(meter_receiver), config.sample_rate, environment);
 
   auto state = std::make_shared<InputCallbackState>();
@@ -101,7 +102,7 @@ util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& s
   state->channels = config.channels;
   state->level_meter_sender = std::move(meter_sender);
   state->clock = environment.clock;
-  state->last_speech_check = environment.clock->now();
+  state->last_speech_check = environment.clock->steady_now();
   state->emit = environment.emit;
 
   SampleFormat format = config.format;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "managers/audio_recording_manager.h"
-#include "managers/clock.h"
 #include "managers/recording_events.h"
 #include "platform/audio_input.h"
 #include "util/channel.h"
+#include "util/clock.h"
 #include "util/result.h"
 
 namespace talvero::managers {
@@ -24,7 +24,7 @@ namespace talvero::managers {
 // What the capture side needs of the rest of the application.
 struct CaptureEnvironment {
   std::shared_ptr<platform::AudioHost> audio_host;
-  std::shared_ptr<const Clock> clock;
+  std::shared_ptr<const util::Clock> clock;
   EventSink emit;
   // Whether the overlay window exists (the level meter sends only then).
   std::function<bool()> overlay_exists;

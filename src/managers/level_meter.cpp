@@ -77,12 +77,12 @@ struct LevelMeter::Fft {
   ~Fft() { kiss_fft_free(plan); }
 };
 
-LevelMeter::LevelMeter(std::uint32_t sample_rate, std::shared_ptr<const Clock> clock)
+LevelMeter::LevelMeter(std::uint32_t sample_rate, std::shared_ptr<const util::Clock> clock)
     : bands_(band_table(sample_rate)),
       window_(kFftSize),
       fft_(std::make_unique<Fft>()),
       clock_(std::move(clock)),
-      last_emit_(clock_->now() - std::chrono::milliseconds(60)) {
+      last_emit_(clock_->steady_now() - std::chrono::milliseconds(60)) {
   for (std::size_t i = 0; i < kFftSize; ++i)
     window_[i] = 0.5f * (1.0f - std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / 512.0f));
   pending_.reserve(2 * kFftSize);
@@ -128,7 +128,7 @@ std::optional<BandLevels> LevelMeter::push(const Chunk& chunk) {
   if (pending_.size() < kFftSize) return std::nullopt;
   BandLevels levels = analyse(std::span<const float>(pending_.data(), kFftSize));
   pending_.clear();
-  if (clock_->now() - last_emit_ < kMicLevelInterval) return std::nullopt;
+  if (clock_->steady_now() - last_emit_ < kMicLevelInterval) return std::nullopt;
   auto& diagnostics = mic_level_diagnostics();
   diagnostics.events.fetch_add(1);
   float top = *std::max_element(levels.begin(), levels.end());
@@ -137,10 +137,10 @@ std::optional<BandLevels> LevelMeter::push(const Chunk& chunk) {
   return levels;
 }
 
-void LevelMeter::mark_emitted() { last_emit_ = clock_->now(); }
+void LevelMeter::mark_emitted() { last_emit_ = clock_->steady_now(); }
 
-void run_audio_visualizer(ChunkReceiver receiver, std::uint32_t sample_rate, std::shared_ptr<const Clock> clock,
-                          EventSink emit, std::function<bool()> overlay_exists) {
+void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
+                          std::shared_ptr<const util::Clock> clock, EventSink emit, std::function<bool()> overlay_exists) {
   LevelMeter meter(sample_rate, std::move(clock));
   while (auto chunk = receiver.recv()) {
     auto levels = meter.push(*chunk);

@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "managers/chunk_queue.h"
-#include "managers/clock.h"
 #include "managers/recording_events.h"
+#include "util/channel.h"
+#include "util/clock.h"
 
 namespace talvero::managers {
 
@@ -26,6 +26,8 @@ inline constexpr std::size_t kBandCount = 9;
 inline constexpr auto kMicLevelInterval = std::chrono::milliseconds(45);
 
 using BandLevels = std::array<float, kBandCount>;
+// Mono samples from the capture callback, as they came.
+using Chunk = std::vector<float>;
 
 // FFT bins [first, end) of one band.
 struct BandRange {
@@ -54,7 +56,7 @@ LevelMeterDiagnostics& mic_level_diagnostics();
 // The analysis state of one recording (window, FFT plan, buffers).
 class LevelMeter {
  public:
-  LevelMeter(std::uint32_t sample_rate, std::shared_ptr<const Clock> clock);
+  LevelMeter(std::uint32_t sample_rate, std::shared_ptr<const util::Clock> clock);
   ~LevelMeter();
   LevelMeter(const LevelMeter&) = delete;
   LevelMeter& operator=(const LevelMeter&) = delete;
@@ -75,13 +77,13 @@ class LevelMeter {
   std::vector<float> window_;
   std::vector<float> pending_;
   std::unique_ptr<Fft> fft_;
-  std::shared_ptr<const Clock> clock_;
-  Instant last_emit_;
+  std::shared_ptr<const util::Clock> clock_;
+  util::SteadyTime last_emit_;
 };
 
 // The thread body: until every sender of the queue is gone. `overlay_exists`
 // tells whether the overlay window is there to show the frame.
-void run_audio_visualizer(ChunkReceiver receiver, std::uint32_t sample_rate, std::shared_ptr<const Clock> clock,
-                          EventSink emit, std::function<bool()> overlay_exists);
+void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
+                          std::shared_ptr<const util::Clock> clock, EventSink emit, std::function<bool()> overlay_exists);
 
 }  // namespace talvero::managers

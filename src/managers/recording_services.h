@@ -14,10 +14,10 @@
 #include "framework/app_handle.h"
 #include "managers/audio_recording_manager.h"
 #include "managers/captured_audio.h"
-#include "managers/clock.h"
 #include "managers/processing_worker.h"
 #include "platform/audio_input.h"
 #include "platform/frontmost_app.h"
+#include "util/clock.h"
 
 namespace talvero::managers {
 
@@ -53,7 +53,7 @@ using ProcessRecording = std::function<void(const ProcessingJob& job)>;
 struct RecordingServices {
   std::shared_ptr<platform::AudioHost> audio_host;
   std::shared_ptr<platform::FrontmostAppProvider> frontmost_app;
-  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+  std::shared_ptr<const util::Clock> clock = util::system_clock();
   RecordingOverlay overlay;
   ProcessRecording process_recording;
   std::shared_ptr<ProcessingWorker> worker = std::make_shared<ProcessingWorker>();

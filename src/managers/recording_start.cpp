@@ -133,7 +133,7 @@ util::Status start_recording_session(framework::AppHandle app, AudioRecordingMan
   bool forwarded = overlay.forward_state_to_footer && overlay.forward_state_to_footer("recording");
   if (!forwarded && overlay.show_state) overlay.show_state("recording");
   emit_event(emit, kRecordingSpeechState, util::Json{{"speechDetected", false}});
-  manager.started_at.with([&](auto& at) { at = services->clock->now(); });
+  manager.started_at.with([&](auto& at) { at = services->clock->steady_now(); });
   return {};
 }
 

@@ -62,9 +62,10 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
   }
   manager.level->store(0.0f);
   capture.samples = manager.samples->with([](std::vector<float>& samples) { return std::exchange(samples, {}); });
-  auto started = manager.started_at.with([](std::optional<Instant>& at) { return std::exchange(at, std::nullopt); });
+  auto started =
+      manager.started_at.with([](std::optional<util::SteadyTime>& at) { return std::exchange(at, std::nullopt); });
   std::optional<std::chrono::nanoseconds> elapsed;
-  if (started && services) elapsed = services->clock->now() - *started;
+  if (started && services) elapsed = services->clock->steady_now() - *started;
 
   emit_event(emit, kRecordingStopped, util::Json(nullptr));
   auto duration = recording_duration(capture.samples.size(), capture.sample_rate, elapsed);

@@ -65,13 +65,13 @@ void on_input_data(InputCallbackState& state, platform::SampleFormat format, con
   });
   state.level_meter_sender.try_send(state.mono_buffer);
 
-  if (state.clock->now() - state.last_speech_check < kSpeechCheckInterval) return;
+  if (state.clock->steady_now() - state.last_speech_check < kSpeechCheckInterval) return;
   bool speech = level > kSpeechLevel;
   if (speech != state.speech_detected) {
     emit_event(state.emit, kRecordingSpeechState, util::Json{{"speechDetected", speech}});
     state.speech_detected = speech;
   }
-  state.last_speech_check = state.clock->now();
+  state.last_speech_check = state.clock->steady_now();
 }
 
 void on_stream_error(const EventSink& emit, const std::string& text) {

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "managers/audio_recording_manager.h"
-#include "managers/chunk_queue.h"
-#include "managers/clock.h"
+#include "managers/level_meter.h"
 #include "managers/recording_events.h"
 #include "platform/audio_input.h"
+#include "util/channel.h"
+#include "util/clock.h"
 
 namespace talvero::managers {
 
@@ -44,9 +45,9 @@ struct InputCallbackState {
   SharedLocked<std::vector<float>> samples;
   std::size_t channels = 1;  // at least 1; zero-channel streams are refused at open
   std::vector<float> mono_buffer;
-  ChunkSender level_meter_sender;
-  std::shared_ptr<const Clock> clock;
-  Instant last_speech_check;
+  util::Sender<Chunk> level_meter_sender;
+  std::shared_ptr<const util::Clock> clock;
+  util::SteadyTime last_speech_check;
   bool speech_detected = false;
   EventSink emit;
 };

@@ -57,7 +57,10 @@ TranscriptReply run_job(EngineSlot& slot, EngineKind kind, const fs::path& folde
   return std::move(result).value();
 }
 
-void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoader loader) {
+constexpr std::string_view kUnavailableText = "Local transcription worker is unavailable.";
+
+void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoader loader,
+                           std::shared_ptr<const std::atomic<bool>> stopping) {
   // Only this thread sees the slots, so they need no lock.
   EngineSlot parakeet;
   EngineSlot canary;
@@ -66,6 +69,10 @@ void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoa
   // fail because the receiving end is gone.
   (void)util::guarded("local-transcriber", [&] {
     while (std::optional<LocalTranscriptionJob> job = jobs.recv()) {
+      if (stopping->load()) {
+        job->reply.send(util::fail(std::string(kUnavailableText)));
+        continue;
+      }
       util::log_line("[local-transcriber] job started engine=" + job->engine +
                      " samples=" + std::to_string(job->samples.size()));
       const bool is_parakeet = job->engine == "parakeet";
@@ -100,25 +107,39 @@ bool same_folder(const fs::path& a, const fs::path& b) { return folder_component
 LocalTranscriber::LocalTranscriber(EngineLoader loader) {
   auto [sender, receiver] = util::make_channel<LocalTranscriptionJob>();
   try {
-    std::thread(run_local_transcriber, std::move(receiver), std::move(loader)).detach();
+    worker_ = std::thread(run_local_transcriber, std::move(receiver), std::move(loader),
+                          std::shared_ptr<const std::atomic<bool>>(stopping_));
     jobs_ = std::move(sender);
   } catch (const std::system_error&) {
     // No worker: every request fails as unavailable instead of waiting.
   }
 }
 
+LocalTranscriber::~LocalTranscriber() {
+  stopping_->store(true);
+  jobs_.reset();  // the worker's receive ends once the queue is drained
+  if (!worker_.joinable()) return;
+  // Joining itself would throw; only an exit started by the worker gets here.
+  if (worker_.get_id() == std::this_thread::get_id()) {
+    worker_.detach();
+    return;
+  }
+  worker_.join();
+}
+
 TranscriptReply LocalTranscriber::run(LocalTranscriptionJob job) {
   auto [reply_sender, reply_receiver] = util::make_channel<TranscriptReply>();
   job.reply = std::move(reply_sender);
-  util::Sender<LocalTranscriptionJob> jobs = jobs_;
-  if (!jobs.send(std::move(job))) return util::fail("Local transcription worker is unavailable.");
+  // Nothing of this object is touched after the send: a caller still waiting
+  // for its answer does not hold the closing transcriber open.
+  if (!jobs_.send(std::move(job))) return util::fail(std::string(kUnavailableText));
   std::optional<TranscriptReply> reply = reply_receiver.recv();
   if (!reply) return util::fail("Local transcription worker stopped unexpectedly.");
   return std::move(*reply);
 }
 
 LocalTranscriber& shared_local_transcriber() {
-  // Thread-safe once-only start; the worker then lives as long as the process.
+  // Thread-safe once-only start; the worker is joined among the exit destructors.
   static LocalTranscriber transcriber(default_engine_loader());
   return transcriber;
 }

@@ -2,8 +2,11 @@
 // The local transcriber: one long-lived worker thread that owns the loaded
 // engines and runs transcription jobs one after another.
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "speech/local_engine.h"
@@ -26,12 +29,17 @@ struct LocalTranscriptionJob {
 
 class LocalTranscriber {
  public:
-  // Starts the worker thread (detached). It keeps one slot per engine kind,
-  // (folder, engine), and reloads a slot only for another folder or after the
-  // engine threw during a run.
+  // Starts the worker thread. It keeps one slot per engine kind, (folder,
+  // engine), and reloads a slot only for another folder or after the engine
+  // threw during a run.
   explicit LocalTranscriber(EngineLoader loader);
-  // Closes the job channel; the worker ends once it has drained it.
-  ~LocalTranscriber() = default;
+  // Stops the worker and joins it, so its engines are gone when this returns:
+  // the process-wide transcriber goes at exit, and a worker still tearing its
+  // engines down then would race the runtime's own exit. Jobs still queued
+  // are answered as unavailable without running; a job in progress runs to
+  // its end first (an engine run only computes, so the wait is one
+  // transcription at most).
+  ~LocalTranscriber();
   LocalTranscriber(const LocalTranscriber&) = delete;
   LocalTranscriber& operator=(const LocalTranscriber&) = delete;
 
@@ -41,6 +49,8 @@ class LocalTranscriber {
 
  private:
   util::Sender<LocalTranscriptionJob> jobs_;  // empty when the thread could not start
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker_;
 };
 
 // The process-wide transcriber with the real engines, started on first use.

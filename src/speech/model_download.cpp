@@ -9,8 +9,8 @@
 #include "speech/model_files.h"
 #include "speech/model_install.h"
 #include "speech/private_temp_dir.h"
+#include "util/clock.h"
 #include "util/file_io.h"
-#include "util/time.h"
 
 namespace talvero::speech {
 
@@ -24,7 +24,9 @@ class Download {
       : model_(model), cancel_(cancel), emit_(emit) {}
 
   util::Result<fs::path> run(std::string_view host, const util::Result<fs::path>& app_support_dir) {
-    const std::string started_ms = std::to_string(util::now_unix_ms());
+    // Names files inside a private folder of this download only, so nothing
+    // observes it and the system clock serves.
+    const std::string started_ms = std::to_string(util::unix_ms(util::system_clock()->wall_now()));
     auto workspace = PrivateTempDir::create(std::string(model_.archive_stem));
     if (!workspace.ok()) return util::fail(workspace.error());
     const fs::path archive =

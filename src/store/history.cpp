@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "util/time.h"
 #include "util/unicode.h"
 
 namespace talvero::store {
@@ -66,8 +65,8 @@ std::optional<Json> rebuild_item(const Json& item, double now_ms) {
 
 }  // namespace
 
-std::vector<Json> normalize_history(const std::vector<Json>& items) {
-  const double now_ms = static_cast<double>(util::now_unix_ms());
+std::vector<Json> normalize_history(const std::vector<Json>& items, const util::Clock& clock) {
+  const double now_ms = static_cast<double>(util::unix_ms(clock.wall_now()));
   // Keyed by id in byte order; a later entry with the same id replaces the earlier one.
   std::map<std::string, Json> by_id;
   for (const Json& item : items) {

@@ -145,7 +145,8 @@ std::optional<std::string> decode_legacy_secret(std::string_view text) {
   return bytes;
 }
 
-LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settings, StoredAppData& record) {
+LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settings, StoredAppData& record,
+                                  const util::Clock& clock) {
   Json settings = merge_settings(default_settings, record.settings);
   if (legacy.is_object()) {
     for (std::string_view key : kImportedSettingsKeys) {
@@ -156,7 +157,7 @@ LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settin
 
   if (legacy.is_object()) {
     if (auto history = legacy.find("transcriptionHistory"); history != legacy.end() && history->is_array()) {
-      record.transcription_history = normalize_history(history->get<std::vector<Json>>());
+      record.transcription_history = normalize_history(history->get<std::vector<Json>>(), clock);
     }
     if (auto flag = legacy.find("onboardingCompleted"); flag != legacy.end() && flag->is_boolean()) {
       record.onboarding_completed = flag->get<bool>();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "store/stored_app_data.h"
+#include "util/clock.h"
 #include "util/json.h"
 
 namespace talvero::store {
@@ -41,6 +42,8 @@ struct LegacySecrets {
 // Lays the earlier store's settings, history, flags, cached account state and
 // remember-me choice over `record` (built on `default_settings`) and decodes
 // its refresh token and remembered password. Does not set the marker.
-LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settings, StoredAppData& record);
+// `clock` dates history entries that have no timestamp.
+LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settings, StoredAppData& record,
+                                  const util::Clock& clock);
 
 }  // namespace talvero::store

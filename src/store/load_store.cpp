@@ -7,7 +7,6 @@
 #include "store/legacy_store.h"
 #include "store/settings.h"
 #include "util/file_io.h"
-#include "util/time.h"
 #include "util/unicode.h"
 
 namespace talvero::store {
@@ -27,16 +26,17 @@ util::Result<bool> store_file_exists(const std::filesystem::path& path) {
 // A store file that holds no valid record is about to be replaced by the
 // default record: its bytes are kept beside it first, so a hand edit gone
 // wrong never costs the user's history and settings.
-util::Status keep_unreadable_store(const std::filesystem::path& store_path, std::string_view bytes) {
+util::Status keep_unreadable_store(const std::filesystem::path& store_path, std::string_view bytes,
+                                   const util::Clock& clock) {
   std::filesystem::path kept = store_path;
-  kept += ".corrupt-" + std::to_string(util::now_unix_ms());
+  kept += ".corrupt-" + std::to_string(util::unix_ms(clock.wall_now()));
   std::filesystem::path temp = kept;
   temp += ".tmp";
   return util::write_file_atomically(kept, temp, bytes, 0600);
 }
 
 util::Result<StoredAppData> read_store_record(const std::filesystem::path& store_path,
-                                              const Json& default_settings) {
+                                              const Json& default_settings, const util::Clock& clock) {
   auto exists = store_file_exists(store_path);
   if (!exists) return util::fail(exists.error());
   if (!exists.value()) return default_stored_app_data(default_settings);
@@ -49,7 +49,7 @@ util::Result<StoredAppData> read_store_record(const std::filesystem::path& store
 
   auto parsed = parse_stored_app_data(bytes.value());
   if (parsed) return std::move(parsed).value();
-  if (auto kept = keep_unreadable_store(store_path, bytes.value()); !kept) return util::fail(kept.error());
+  if (auto kept = keep_unreadable_store(store_path, bytes.value(), clock); !kept) return util::fail(kept.error());
   return default_stored_app_data(default_settings);
 }
 
@@ -93,19 +93,19 @@ TakenTokens take_tokens(Json& auth_session) {
 }  // namespace
 
 util::Result<LoadedStore> load_store(const util::Result<std::filesystem::path>& data_dir,
-                                     util::Json default_settings) {
+                                     util::Json default_settings, const util::Clock& clock) {
   if (!data_dir) return util::fail(data_dir.error());
   if (auto made = util::create_directories(data_dir.value(), 0700); !made) return util::fail(made.error());
 
   LoadedStore loaded;
   loaded.path = data_dir.value() / "config.json";
 
-  auto read = read_store_record(loaded.path, default_settings);
+  auto read = read_store_record(loaded.path, default_settings, clock);
   if (!read) return util::fail(read.error());
   StoredAppData record = std::move(read).value();
 
   record.settings = merge_settings(default_settings, record.settings);
-  record.transcription_history = normalize_history(record.transcription_history);
+  record.transcription_history = normalize_history(record.transcription_history, clock);
 
   bool must_write = false;
   if (record.auth_session && record.auth_session->is_object()) {
@@ -118,7 +118,7 @@ util::Result<LoadedStore> load_store(const util::Result<std::filesystem::path>& 
 
   if (record.migrated_from_electron != kMigrationMarker) {
     if (auto legacy = find_legacy_store(loaded.path)) {
-      LegacySecrets secrets = import_legacy_store(*legacy, default_settings, record);
+      LegacySecrets secrets = import_legacy_store(*legacy, default_settings, record, clock);
       loaded.migrated_refresh_token = std::move(secrets.refresh_token);
       loaded.migrated_password = std::move(secrets.password);
     }

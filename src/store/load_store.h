@@ -9,6 +9,7 @@
 #include <string>
 
 #include "store/stored_app_data.h"
+#include "util/clock.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -32,8 +33,9 @@ struct LoadedStore {
 // read ("stream did not contain valid UTF-8" for bytes that are not UTF-8;
 // the file is then left untouched), a store file that holds no valid record
 // cannot be kept aside as "config.json.corrupt-<unix ms>", or the write back
-// fails. Called once at start, before the record reaches `AppState`.
+// fails. `clock` names the kept copy and dates history entries that have no
+// timestamp. Called once at start, before the record reaches `AppState`.
 util::Result<LoadedStore> load_store(const util::Result<std::filesystem::path>& data_dir,
-                                     util::Json default_settings);
+                                     util::Json default_settings, const util::Clock& clock);
 
 }  // namespace talvero::store

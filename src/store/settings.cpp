@@ -143,17 +143,17 @@ Json normalize_prompt_words(const Json& value) {
   return result;
 }
 
-Json settings_with_history(const StoredAppData& record) {
+Json settings_with_history(const StoredAppData& record, const util::Clock& clock) {
   Json settings = normalize_settings(record.settings);
   Json history = Json::array();
-  for (Json& item : normalize_history(record.transcription_history)) history.push_back(std::move(item));
+  for (Json& item : normalize_history(record.transcription_history, clock)) history.push_back(std::move(item));
   settings["transcriptionHistory"] = std::move(history);
   return settings;
 }
 
-Json read_settings(const app::AppState& state) {
+Json read_settings(const app::AppState& state, const util::Clock& clock) {
   // A C++ mutex is never poisoned, so the "defaults on a poisoned lock" branch cannot arise.
-  return state.store->with([](const StoredAppData& record) { return settings_with_history(record); });
+  return state.store->with([&](const StoredAppData& record) { return settings_with_history(record, clock); });
 }
 
 Json read_setting_values(const app::AppState& state) {

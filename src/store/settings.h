@@ -3,6 +3,7 @@
 // copy goes through, and the snapshot the rest of the application reads.
 
 #include "store/stored_app_data.h"
+#include "util/clock.h"
 #include "util/json.h"
 
 namespace talvero::app {
@@ -30,15 +31,16 @@ Json normalize_dictionary(const Json& value);
 Json normalize_prompt_words(const Json& value);
 
 // The normalised settings with the normalised stored history under
-// `transcriptionHistory`, taken under the store lock.
-Json read_settings(const app::AppState& state);
+// `transcriptionHistory`, taken under the store lock; `clock` dates history
+// entries that have no timestamp.
+Json read_settings(const app::AppState& state, const util::Clock& clock);
 
 // The normalised settings alone, for code that reads a setting: the same
 // values as `read_settings` without normalising and sorting the history.
 Json read_setting_values(const app::AppState& state);
 
 // The same snapshot for a record the caller already holds locked.
-Json settings_with_history(const StoredAppData& record);
+Json settings_with_history(const StoredAppData& record, const util::Clock& clock);
 
 // The normalised base with every top-level member of an object patch laid
 // over it, normalised again.

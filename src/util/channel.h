@@ -1,7 +1,9 @@
 #pragma once
-// Channels between threads: `make_channel<T>()` is unbounded, `make_channel<T>(1)`
-// has one slot (a send waits while the slot is full). The channel closes for the
-// receiver once the last sender is gone; a send fails once the receiver is gone.
+// Channels between threads: `make_channel<T>()` is unbounded, `make_channel<T>(N)`
+// has N slots (a send waits while they are full; a `try_send` drops the value
+// instead, for senders that must never wait, such as an audio callback). The
+// channel closes for the receiver once the last sender is gone; a send fails
+// once the receiver is gone.
 
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +55,18 @@ class Sender {
              shared_->queue.size() < shared_->capacity;
     });
     if (!shared_->receiver_alive) return false;
+    shared_->queue.push_back(std::move(value));
+    shared_->readable.notify_one();
+    return true;
+  }
+
+  // Never waits. False when the receiver is gone, every slot is taken or the
+  // sender is empty; the value is then dropped.
+  bool try_send(T value) {
+    if (!shared_) return false;
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->receiver_alive) return false;
+    if (shared_->capacity != 0 && shared_->queue.size() >= shared_->capacity) return false;
     shared_->queue.push_back(std::move(value));
     shared_->readable.notify_one();
     return true;

@@ -95,13 +95,6 @@ bool expect(std::string_view text, std::size_t& pos, char ch) {
 
 }  // namespace
 
-std::uint64_t now_unix_ms() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
-
 std::string format_rfc3339(std::chrono::system_clock::time_point time) {
   const auto since_epoch = time.time_since_epoch();
   const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);

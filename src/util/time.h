@@ -1,5 +1,5 @@
 #pragma once
-// Wall-clock helpers and RFC 3339 date-times (GCC 12 has no std::format or
+// RFC 3339 date-times (GCC 12 has no std::format or
 // chrono::parse, so both directions are written here).
 
 #include <chrono>
@@ -9,9 +9,6 @@
 #include <string_view>
 
 namespace talvero::util {
-
-// Milliseconds since the Unix epoch; 0 for a clock before 1970.
-std::uint64_t now_unix_ms();
 
 // UTC, "T" between date and time, a fraction of 3, 6 or 9 digits only when
 // the sub-second part is not zero (the shortest exact one), offset "+00:00".

@@ -80,7 +80,9 @@ TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile)
 TEST(RestoreLoadedSecrets, WorksOutTheAccessTokenExpiry) {
   static constexpr std::uint64_t now = 1772366400000;
   backend::AccountServices services;
-  services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(now)); };
+  auto clock = std::make_shared<util::ManualClock>();
+  clock->set_wall_time(util::WallTime(std::chrono::milliseconds(now)));
+  services.clock = clock;
   struct Case {
     std::optional<std::string> expires_at;
     std::uint64_t expected;

@@ -153,14 +153,14 @@ TEST_F(AccountCommandsTest, CompletingOnboarding) {
       record.cached_auth_state = auth_state_from_account({{"email", "ann@example.com"}}, test.profile,
                                                          std::chrono::system_clock::time_point());
     });
-    now_ms->fetch_add(1000);
+    clock->advance(std::chrono::seconds(1));
     EXPECT_EQ(onboarding_complete(services, *state), nullptr);
 
     Json stored = cached_auth_state(*state);
     EXPECT_EQ(stored["profile"], test.stored_profile);
     EXPECT_EQ(stored["needsOnboarding"], false);
     EXPECT_EQ(stored["user"]["onboardingCompleted"], true);
-    EXPECT_EQ(stored["lastSyncedAt"], util::format_rfc3339_ms(now_ms->load()));
+    EXPECT_EQ(stored["lastSyncedAt"], util::format_rfc3339(clock->wall_now()));
     EXPECT_TRUE(state->store->get().onboarding_completed);
     EXPECT_EQ(events->all().back().second, stored);
   }

@@ -65,9 +65,8 @@ class AccountTest : public ::testing::Test {
     state->store_path->set(folder / "config.json");
     services.keychain = keychain;
     services.emit_event = [events = events](std::string_view name, const Json& payload) { events->add(name, payload); };
-    services.clock = [now = now_ms] {
-      return std::chrono::system_clock::time_point(std::chrono::milliseconds(now->load()));
-    };
+    clock->set_wall_time(util::WallTime(std::chrono::milliseconds(kStartMs)));
+    services.clock = clock;
   }
   void TearDown() override { unsetenv("API_BASE_URL"); }
 
@@ -85,7 +84,7 @@ class AccountTest : public ::testing::Test {
   std::shared_ptr<app::AppState> state;
   std::shared_ptr<platform::FakeKeychain> keychain = std::make_shared<platform::FakeKeychain>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
-  std::shared_ptr<std::atomic<std::int64_t>> now_ms = std::make_shared<std::atomic<std::int64_t>>(kStartMs);
+  std::shared_ptr<util::ManualClock> clock = std::make_shared<util::ManualClock>();
   backend::AccountServices services;
 };
 

@@ -202,19 +202,28 @@ TEST(MainThread, TimersRunInDueOrderOnTheManualClock) {
   TestApp t;
   t.start();
   auto app = t.handle();
+  // The application's clock is the backend's manual clock: a timer sees the
+  // instant it was due at, and moving the clock itself runs the timers.
+  ASSERT_EQ(app.clock(), t.backend->manual_clock());
+  const util::SteadyTime start = app.clock()->steady_now();
   std::vector<std::string> seen;  // touched on the main thread only
-  ASSERT_TRUE(app.run_on_main_after(milliseconds(200), [&seen] { seen.push_back("200"); }));
-  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [&seen, app] {
-    seen.push_back("80");
+  auto mark = [&seen, app, start](std::string name) {
+    seen.push_back(name + "@" +
+                   std::to_string(std::chrono::duration_cast<milliseconds>(app.clock()->steady_now() - start).count()));
+  };
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(200), [mark] { mark("200"); }));
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [mark, app] {
+    mark("80");
     // Set by a running timer and due before the end of the same advance.
-    (void)app.run_on_main_after(milliseconds(20), [&seen] { seen.push_back("100"); });
+    (void)app.run_on_main_after(milliseconds(20), [mark] { mark("100"); });
   }));
-  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [&seen] { seen.push_back("80b"); }));
+  ASSERT_TRUE(app.run_on_main_after(milliseconds(80), [mark] { mark("80b"); }));
 
   t.backend->advance_time(milliseconds(79));
   EXPECT_TRUE(seen.empty());
-  t.backend->advance_time(milliseconds(21));
-  EXPECT_EQ(seen, (std::vector<std::string>{"80", "80b", "100"}));
+  t.backend->manual_clock()->advance(milliseconds(21));
+  EXPECT_EQ(seen, (std::vector<std::string>{"80@80", "80b@80", "100@100"}));
+  EXPECT_EQ(t.backend->elapsed(), milliseconds(100));
   EXPECT_EQ(t.backend->pending_timers(), 1u);
   t.stop(0);
   // A timer never outlives the loop.

@@ -42,7 +42,7 @@ std::vector<float> sine(std::size_t n, float frequency, float amplitude, std::ui
 
 TEST(LevelMeter, SilenceGivesNineZeros) {
   auto before = mic_level_diagnostics().nonzero.load();
-  LevelMeter meter(48000, std::make_shared<ManualClock>());
+  LevelMeter meter(48000, std::make_shared<util::ManualClock>());
   auto levels = meter.push(std::vector<float>(512, 0.0f));
   ASSERT_TRUE(levels);
   for (float level : *levels) EXPECT_EQ(level, 0.0f);
@@ -53,7 +53,7 @@ TEST(LevelMeter, LoudKiloHertzSineFillsTheMiddleBands) {
   // At 48 kHz a bin is 93.75 Hz: 1 kHz lies between bins 10 and 11, at the
   // border of bands 3 ([8, 11)) and 4 ([11, 16)). The outer bands hold no
   // energy and show only the loudness floor.
-  LevelMeter meter(48000, std::make_shared<ManualClock>());
+  LevelMeter meter(48000, std::make_shared<util::ManualClock>());
   auto levels = meter.analyse(sine(512, 1000.0f, 0.5f, 48000));
   EXPECT_GT(levels[3], 0.95f);
   EXPECT_GT(levels[4], 0.95f);
@@ -62,7 +62,7 @@ TEST(LevelMeter, LoudKiloHertzSineFillsTheMiddleBands) {
 }
 
 TEST(LevelMeter, SecondChunkOfFourEightyMakesAFrameAndDropsTheRest) {
-  auto clock = std::make_shared<ManualClock>();
+  auto clock = std::make_shared<util::ManualClock>();
   LevelMeter meter(48000, clock);
   auto chunk = sine(480, 1000.0f, 0.1f, 48000);
   EXPECT_FALSE(meter.push(chunk));

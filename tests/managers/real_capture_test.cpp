@@ -22,7 +22,7 @@ TEST_F(RecordingFixture, CapturesPlayedSpeechThroughPortAudio) {
   if (!wav) GTEST_SKIP() << "SPEECH_WAV is not set (run through run_real_capture.sh)";
   auto real_host = std::make_shared<platform::linux_audio::PortAudioHost>();
   services->audio_host = real_host;
-  services->clock = std::make_shared<SystemClock>();
+  services->clock = std::make_shared<util::SystemClock>();
   ASSERT_TRUE(app().create_window(framework::testing::overlay_window_config()));
 
   auto device = real_host->default_input_device();
@@ -63,7 +63,7 @@ TEST(PortAudioWithoutServer, AnswersInsteadOfCrashing) {
   auto samples = std::make_shared<util::Cell<std::vector<float>>>();
   CaptureCells cells{samples, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<float>>(0.0f)};
   CaptureEnvironment environment{std::shared_ptr<platform::AudioHost>(&host, [](platform::AudioHost*) {}),
-                                 std::make_shared<SystemClock>(), nullptr, nullptr};
+                                 std::make_shared<util::SystemClock>(), nullptr, nullptr};
   auto opened = open_input_stream(std::nullopt, cells, environment);
   if (!opened) {
     EXPECT_FALSE(opened.error().empty());

@@ -30,7 +30,7 @@ struct RecordingFixture : ::testing::Test {
   std::shared_ptr<AudioRecordingManager> manager = std::make_shared<AudioRecordingManager>();
   std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
   std::shared_ptr<platform::fake::FakeFrontmostApp> front = std::make_shared<platform::fake::FakeFrontmostApp>();
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<util::ManualClock> clock = test_app.backend->manual_clock();
   std::shared_ptr<RecordingServices> services = std::make_shared<RecordingServices>();
   std::unique_ptr<framework::headless::FakePage> page;
 

@@ -19,21 +19,21 @@ TEST(SampleConversion, IntegerFormatsMapToUnitRange) {
 }
 
 struct SamplePathTest : ::testing::Test {
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<util::ManualClock> clock = std::make_shared<util::ManualClock>();
   std::mutex events_mutex;
   std::vector<std::pair<std::string, util::Json>> events;
-  std::optional<ChunkReceiver> meter;
+  std::optional<util::Receiver<Chunk>> meter;
   InputCallbackState state;
 
   void SetUp() override {
-    auto [sender, receiver] = make_chunk_queue(kLevelMeterQueueChunks);
+    auto [sender, receiver] = util::make_channel<Chunk>(kLevelMeterQueueChunks);
     meter.emplace(std::move(receiver));
     state.is_recording = std::make_shared<std::atomic<bool>>(true);
     state.level = std::make_shared<std::atomic<float>>(0.0f);
     state.samples = std::make_shared<util::Cell<std::vector<float>>>();
     state.level_meter_sender = std::move(sender);
     state.clock = clock;
-    state.last_speech_check = clock->now();
+    state.last_speech_check = clock->steady_now();
     state.emit = [this](std::string_view name, const util::Json& payload) {
       std::lock_guard lock(events_mutex);
       events.emplace_back(std::string(name), payload);

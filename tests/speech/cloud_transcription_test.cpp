@@ -111,7 +111,7 @@ TEST_F(CloudTranscriptionTest, UploadsTheFormWithTheBearerToken) {
   EXPECT_EQ(part("file").content_type, "audio/webm");
   EXPECT_EQ(part("file").content, std::string(kAudio.begin(), kAudio.end()));
   EXPECT_EQ(part("mimeType").content, "audio/webm");
-  EXPECT_EQ(part("prompt").content, build_vocabulary_prompt(store::read_settings(state)));
+  EXPECT_EQ(part("prompt").content, build_vocabulary_prompt(store::read_settings(state, util::ManualClock())));
   EXPECT_EQ(part("language").content, "de");
 }
 

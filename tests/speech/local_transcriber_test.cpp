@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "speech/local_transcriber.h"
 #include "speech/model_folders.h"
@@ -17,14 +20,33 @@ namespace {
 namespace fs = std::filesystem;
 using util::Json;
 
-// A scriptable engine loader: counts loads per kind, can fail a load, and
-// hands out engines that answer "<kind>:<samples>" or throw.
+// A scriptable engine loader: counts loads per kind and engines alive, can
+// fail a load, and hands out engines that answer "<kind>:<samples>", throw,
+// or hold their run until released.
 struct FakeEngines {
   std::mutex mutex;
+  std::condition_variable changed;
   std::map<EngineKind, int> loads;
+  int alive = 0;
   bool fail_next_load = false;
   bool throw_on_next_load = false;
   bool throw_on_next_run = false;
+  bool hold_runs = false;
+  int held = 0;  // runs waiting for the release
+
+  int alive_count() {
+    std::lock_guard lock(mutex);
+    return alive;
+  }
+  void wait_until_held() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return held > 0; });
+  }
+  void release_runs() {
+    std::lock_guard lock(mutex);
+    hold_runs = false;
+    changed.notify_all();
+  }
 
   int load_count(EngineKind kind) {
     std::lock_guard lock(mutex);
@@ -43,11 +65,19 @@ struct FakeEngines {
 
   class Engine final : public LocalEngine {
    public:
-    Engine(FakeEngines* owner, EngineKind kind) : owner_(owner), kind_(kind) {}
+    Engine(FakeEngines* owner, EngineKind kind) : owner_(owner), kind_(kind) { ++owner_->alive; }
+    ~Engine() override {
+      std::lock_guard lock(owner_->mutex);
+      --owner_->alive;
+    }
     EngineResult<std::string> transcribe(std::span<const float> samples, const std::string& language) override {
       {
-        std::lock_guard lock(owner_->mutex);
+        std::unique_lock lock(owner_->mutex);
         if (std::exchange(owner_->throw_on_next_run, false)) throw 42;  // not a std::exception
+        ++owner_->held;
+        owner_->changed.notify_all();
+        owner_->changed.wait(lock, [&] { return !owner_->hold_runs; });
+        --owner_->held;
       }
       return std::string(kind_ == EngineKind::Parakeet ? "parakeet" : "canary") + ":" + language + ":" +
              std::to_string(samples.size());
@@ -151,6 +181,35 @@ TEST_F(LocalTranscriberTest, AFaultUnloadsOnlyThatEngine) {
   support_ = installed_models();  // a new folder, so the next job loads
   EXPECT_EQ(transcribe(settings_for("canary"), one).error(),
             "Local transcription engine panicked and was unloaded: load blew up");
+}
+
+// The process-wide transcriber goes among the exit destructors: its worker
+// must not still be tearing engines down after that (it raced the runtime's
+// own exit), and a job in progress still gets its answer.
+TEST(LocalTranscriberExit, JoinsTheWorkerAfterTheJobInProgress) {
+  FakeEngines engines;
+  auto transcriber = std::make_unique<LocalTranscriber>(engines.loader());
+  util::Result<fs::path> support = installed_models();
+  std::vector<float> one{0.0f};
+  ASSERT_TRUE(transcribe_locally(*transcriber, settings_for("canary"), support, {one, 16000}).ok());
+  EXPECT_EQ(engines.alive_count(), 1);
+
+  {
+    std::lock_guard lock(engines.mutex);
+    engines.hold_runs = true;
+  }
+  auto in_progress = std::async(std::launch::async, [&] {
+    return transcribe_locally(*transcriber, settings_for("parakeet"), support, {one, 16000});
+  });
+  engines.wait_until_held();
+  std::thread closing([&] { transcriber.reset(); });
+  engines.release_runs();
+  closing.join();
+
+  EXPECT_EQ(engines.alive_count(), 0);
+  auto outcome = in_progress.get();
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(outcome.value().text, "parakeet:en:20000");
 }
 
 TEST(SameFolder, ComparesComponents) {

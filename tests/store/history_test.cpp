@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "util/time.h"
+#include "util/clock.h"
 
 namespace talvero::store {
 namespace {
+
+const util::ManualClock kClock;
 
 std::vector<std::string> ids_of(const std::vector<Json>& items) {
   std::vector<std::string> ids;
@@ -25,7 +27,7 @@ TEST(NormalizeHistory, KeepsOnlyEntriesWithIdAndText) {
       Json{{"text", "no id"}},
       Json("not an object"),
   };
-  std::vector<Json> result = normalize_history(items);
+  std::vector<Json> result = normalize_history(items, kClock);
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0]["id"], "7");
   EXPECT_EQ(result[0]["text"], " keep ");
@@ -41,7 +43,7 @@ TEST(NormalizeHistory, RebuildsEachEntryWithTheKnownKeysOnly) {
            {"originalText", "dropped"}, {"duration", "long"}},
       Json{{"id", "5"}, {"text", "x"}, {"timestamp", 9}, {"kind", "assistant"}, {"question", "  "}},
   };
-  std::vector<Json> result = normalize_history(items);
+  std::vector<Json> result = normalize_history(items, kClock);
   ASSERT_EQ(result.size(), 5u);
   EXPECT_EQ(result[0], (Json{{"id", "1"}, {"text", "hi"}, {"timestamp", 5.0}, {"duration", 2.0}, {"mode", "local"},
                              {"kind", "transcription"}}));
@@ -55,14 +57,17 @@ TEST(NormalizeHistory, RebuildsEachEntryWithTheKnownKeysOnly) {
   EXPECT_FALSE(result[4].contains("question"));
 }
 
-TEST(NormalizeHistory, MissingTimestampTakesTheCurrentTime) {
-  const double before = static_cast<double>(util::now_unix_ms());
-  std::vector<Json> result = normalize_history({Json{{"id", "1"}, {"text", "a"}, {"timestamp", "yesterday"}}});
-  const double after = static_cast<double>(util::now_unix_ms());
-  ASSERT_EQ(result.size(), 1u);
-  ASSERT_TRUE(result[0]["timestamp"].is_number_float());
-  EXPECT_GE(result[0]["timestamp"].get<double>(), before);
-  EXPECT_LE(result[0]["timestamp"].get<double>(), after);
+TEST(NormalizeHistory, MissingTimestampTakesTheClocksWallTime) {
+  util::ManualClock clock;
+  clock.set_wall_time(util::WallTime(std::chrono::milliseconds(1772366400123)));
+  const std::vector<Json> items = {Json{{"id", "1"}, {"text", "a"}, {"timestamp", "yesterday"}},
+                                   Json{{"id", "2"}, {"text", "b"}}};
+  std::vector<Json> result = normalize_history(items, clock);
+  ASSERT_EQ(result.size(), 2u);
+  for (const Json& entry : result) {
+    ASSERT_TRUE(entry["timestamp"].is_number_float());
+    EXPECT_EQ(entry["timestamp"].get<double>(), 1772366400123.0);
+  }
 }
 
 TEST(NormalizeHistory, LaterDuplicateWinsAndOrderIsTimestampThenIdBytes) {
@@ -74,7 +79,7 @@ TEST(NormalizeHistory, LaterDuplicateWinsAndOrderIsTimestampThenIdBytes) {
       Json{{"id", " a"}, {"text", "second"}, {"timestamp", 99}},
       Json{{"id", "z"}, {"text", "x"}, {"timestamp", -1}},
   };
-  std::vector<Json> result = normalize_history(items);
+  std::vector<Json> result = normalize_history(items, kClock);
   EXPECT_EQ(ids_of(result), (std::vector<std::string>{"z", "10", "100", "9", "a"}));
   EXPECT_EQ(result.back()["text"], "second");
 }

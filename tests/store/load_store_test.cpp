@@ -67,12 +67,13 @@ class LoadStoreTest : public ::testing::Test {
   fs::path store_path_ = data_dir_ / "config.json";
   ScopedEnv home_{"HOME", root_.string()};
   ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.string()};
+  util::ManualClock clock_;
 
   fs::path legacy_path(const char* folder, const char* file = "config.json") const {
     return config_home_ / folder / file;
   }
 
-  util::Result<LoadedStore> load() const { return load_store(data_dir_, default_settings()); }
+  util::Result<LoadedStore> load() const { return load_store(data_dir_, default_settings(), clock_); }
 
   LoadedStore load_ok() const {
     auto loaded = load();
@@ -121,7 +122,7 @@ TEST_F(LoadStoreTest, MarkedStoreRoundTripsAndIsNotRewritten) {
   stored.onboarding_completed = true;
   stored.cached_auth_state = Json{{"authenticated", true}};
   stored.auth_session = Json{{"session", {{"accessTokenExpiresAt", "2030-01-01T00:00:00Z"}}}};
-  stored.transcription_history = normalize_history({Json{{"id", "1"}, {"text", "hi"}, {"timestamp", 5.0}}});
+  stored.transcription_history = normalize_history({Json{{"id", "1"}, {"text", "hi"}, {"timestamp", 5.0}}}, clock_);
   stored.sync_suppressed_until_ms = 42;
   write_text(store_path_, stored_app_data_text(stored));
   // The earlier store must not be looked at once the marker is set.
@@ -205,6 +206,7 @@ TEST_F(LoadStoreTest, UnreadableRecordIsKeptAsideThenReplaced) {
     EXPECT_EQ(read_text(store_path_), stored_app_data_text(fresh_record()));
     auto copies = kept_copies();
     ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].filename(), "config.json.corrupt-" + std::to_string(util::unix_ms(clock_.wall_now())));
     EXPECT_EQ(read_text(copies[0]), text);
     struct stat info {};
     ASSERT_EQ(::stat(copies[0].c_str(), &info), 0);
@@ -259,12 +261,12 @@ TEST_F(LoadStoreTest, StartStopsWithoutTouchingAnything) {
 }
 
 TEST_F(LoadStoreTest, FolderErrorsStopTheStart) {
-  auto unknown = load_store(util::fail("unknown path"), default_settings());
+  auto unknown = load_store(util::fail("unknown path"), default_settings(), clock_);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "unknown path");
 
   write_text(root_ / "file", "x");
-  auto blocked = load_store(root_ / "file" / "com.talverohq.desktop", default_settings());
+  auto blocked = load_store(root_ / "file" / "com.talverohq.desktop", default_settings(), clock_);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), "Not a directory (os error 20)");
 }
@@ -345,7 +347,7 @@ TEST_F(LoadStoreTest, ImportEdgeCases) {
     fs::remove_all(root_);
     StoredAppData stored = default_stored_app_data(default_settings());
     stored.remember_me = ours;
-    stored.transcription_history = normalize_history({Json{{"id", "1"}, {"text", "mine"}, {"timestamp", 1.0}}});
+    stored.transcription_history = normalize_history({Json{{"id", "1"}, {"text", "mine"}, {"timestamp", 1.0}}}, clock_);
     write_text(store_path_, stored_app_data_text(stored));
     write_text(legacy_path("Talvero"), c.legacy);
 

@@ -164,13 +164,14 @@ TEST(ReadSettings, SnapshotCarriesTheNormalisedStoredHistory) {
   });
   const StoredAppData before = state.store->get();
 
-  Json snapshot = read_settings(state);
+  const util::ManualClock clock;
+  Json snapshot = read_settings(state, clock);
   EXPECT_EQ(snapshot["transcriptionMode"], "local");
   ASSERT_EQ(snapshot["transcriptionHistory"].size(), 2u);
   EXPECT_EQ(snapshot["transcriptionHistory"][0]["id"], "1");
   EXPECT_EQ(snapshot["transcriptionHistory"][1]["id"], "2");
   EXPECT_EQ(state.store->get(), before);
-  EXPECT_EQ(snapshot, settings_with_history(before));
+  EXPECT_EQ(snapshot, settings_with_history(before, clock));
 }
 
 }  // namespace

@@ -85,6 +85,29 @@ TEST(Channel, BlockedSendFailsWhenTheReceiverIsDropped) {
   EXPECT_EQ(result.load(), 0);
 }
 
+// A sender that must never wait (the audio callback feeding the level meter)
+// drops what does not fit, and what nobody will receive.
+TEST(Channel, TrySendDropsInsteadOfWaiting) {
+  auto [tx, rx] = make_channel<int>(2);
+  EXPECT_TRUE(tx.try_send(1));
+  EXPECT_TRUE(tx.try_send(2));
+  EXPECT_FALSE(tx.try_send(3));  // full
+  EXPECT_EQ(rx.recv(), 1);
+  EXPECT_TRUE(tx.try_send(4));  // a slot again
+  EXPECT_EQ(rx.recv(), 2);
+  EXPECT_EQ(rx.recv(), 4);
+  RecvStatus status{};
+  EXPECT_EQ(rx.try_recv(&status), std::nullopt);
+  EXPECT_EQ(status, RecvStatus::Timeout);
+
+  auto [unbounded, unbounded_rx] = make_channel<int>();
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(unbounded.try_send(i));
+
+  rx = Receiver<int>();
+  EXPECT_FALSE(tx.try_send(5));  // receiver gone
+  EXPECT_FALSE(Sender<int>().try_send(6));
+}
+
 TEST(Channel, RecvForTimesOut) {
   auto [tx, rx] = make_channel<int>();
   RecvStatus status{};

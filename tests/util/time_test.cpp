@@ -46,14 +46,6 @@ TEST(FormatRfc3339, FromMilliseconds) {
   EXPECT_EQ(format_rfc3339_ms(253402300800000), "+10000-01-01T00:00:00+00:00");
 }
 
-TEST(NowUnixMs, IsTheSystemClock) {
-  const auto before = duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
-  const auto now = static_cast<std::int64_t>(now_unix_ms());
-  const auto after = duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
-  EXPECT_LE(before, now);
-  EXPECT_LE(now, after);
-}
-
 TEST(ParseRfc3339, Accepted) {
   struct Case {
     const char* text;

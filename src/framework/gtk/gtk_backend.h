@@ -54,6 +54,8 @@ class GtkBackend final : public Backend {
 
   std::vector<Monitor> monitors() const override;
   util::Result<PhysicalPosition> cursor_position() const override;
+  // GLib's timeouts count on the monotonic clock, the steady time here.
+  std::shared_ptr<const util::Clock> clock() const override { return util::system_clock(); }
 
  private:
   enum class LoopState { NotStarted, Running, Quitting, Ended };

@@ -49,12 +49,24 @@ std::optional<DeliveredEvent> parse_delivery(std::string_view script) {
   return event;
 }
 
+// The timer due first; ties go to the one set first.
+template <class Timers>
+auto earliest(Timers& timers) {
+  return std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+}
+
 }  // namespace
 
-HeadlessBackend::HeadlessBackend()
-    : monitors_{Monitor{"HEADLESS-1", {0, 0}, {1920, 1080}, 1.0}} {}
+HeadlessBackend::HeadlessBackend(std::shared_ptr<util::ManualClock> clock)
+    : clock_(std::move(clock)),
+      started_at_(clock_->steady_now()),
+      monitors_{Monitor{"HEADLESS-1", {0, 0}, {1920, 1080}, 1.0}} {
+  clock_->attach(*this);
+}
 
-HeadlessBackend::~HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() { clock_->detach(*this); }
 
 // ---- loop
 
@@ -131,42 +143,38 @@ bool HeadlessBackend::post(std::function<void()> task) {
 }
 
 bool HeadlessBackend::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  const util::SteadyTime due = clock_->steady_now() + std::max(delay, std::chrono::milliseconds{0});
   std::lock_guard lock(loop_mutex_);
   if (loop_state_ != LoopState::Running) return false;
-  timers_.push_back(Timer{clock_ + std::max(delay, std::chrono::milliseconds{0}), next_timer_order_++, std::move(task)});
+  timers_.push_back(Timer{due, next_timer_order_++, std::move(task)});
   return true;
 }
 
-void HeadlessBackend::advance_time(std::chrono::milliseconds by) {
-  const auto target = [&] {
-    std::lock_guard lock(loop_mutex_);
-    return clock_ + by;
-  }();
-  // One timer at a time, so a timer set by a running timer and due before
-  // the target still runs in this call.
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(loop_mutex_);
-      auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-      });
-      if (next == timers_.end() || next->due > target) {
-        clock_ = target;
-        return;
-      }
-      clock_ = std::max(clock_, next->due);
-      task = std::move(next->task);
-      timers_.erase(next);
-    }
-    if (!post(std::move(task))) return;
-    drain();
-  }
+std::optional<util::SteadyTime> HeadlessBackend::next_due() const {
+  std::lock_guard lock(loop_mutex_);
+  auto next = earliest(timers_);
+  if (next == timers_.end()) return std::nullopt;
+  return next->due;
 }
 
+// One timer at a time, so a timer set by a running timer and due before the
+// clock's target still runs in the same advance.
+void HeadlessBackend::run_next() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(loop_mutex_);
+    auto next = earliest(timers_);
+    if (next == timers_.end()) return;
+    task = std::move(next->task);
+    timers_.erase(next);
+  }
+  if (post(std::move(task))) drain();
+}
+
+void HeadlessBackend::advance_time(std::chrono::milliseconds by) { clock_->advance(by); }
+
 std::chrono::milliseconds HeadlessBackend::elapsed() const {
-  std::lock_guard lock(loop_mutex_);
-  return clock_;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_->steady_now() - started_at_);
 }
 
 std::size_t HeadlessBackend::pending_timers() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/backend.h"
+#include "util/clock.h"
 
 namespace talvero::framework::headless {
 
@@ -50,17 +51,21 @@ class PageSink {
   virtual void deliver(const DeliveredEvent& event) = 0;
 };
 
-class HeadlessBackend final : public Backend {
+// Timers run on the manual clock given here (shared with whatever else the
+// test reads time from); moving it, here or through `advance_time`, runs them.
+class HeadlessBackend final : public Backend, private util::ManualClock::Timers {
  public:
-  HeadlessBackend();
+  explicit HeadlessBackend(std::shared_ptr<util::ManualClock> clock = std::make_shared<util::ManualClock>());
   ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   // ---- Backend
   int run(BackendHost& host) override;
   bool post(std::function<void()> task) override;
-  // Timers run on a manual clock that only `advance_time` moves.
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool is_main_thread() const override;
+  std::shared_ptr<const util::Clock> clock() const override { return clock_; }
   bool quit(int code) override;
   void end_process(int code) override;
   util::Status create_window(const NewWindow& request) override;
@@ -84,7 +89,8 @@ class HeadlessBackend final : public Backend {
   // main thread in due order (ties in the order they were set) and has run
   // when this returns.
   void advance_time(std::chrono::milliseconds by);
-  // Milliseconds the manual clock has moved since the start.
+  const std::shared_ptr<util::ManualClock>& manual_clock() const { return clock_; }
+  // Milliseconds the manual clock has moved since this backend was made.
   std::chrono::milliseconds elapsed() const;
   // Timers set and not yet due.
   std::size_t pending_timers() const;
@@ -113,17 +119,22 @@ class HeadlessBackend final : public Backend {
   const WindowRecord* live_window(std::string_view label) const;
   double scale_factor() const;
 
+  // ---- util::ManualClock::Timers: the clock runs the timers as it moves.
+  std::optional<util::SteadyTime> next_due() const override;
+  void run_next() override;
+
   // loop
   mutable std::mutex loop_mutex_;
   std::condition_variable loop_changed_;
   std::deque<std::function<void()>> tasks_;
   struct Timer {
-    std::chrono::milliseconds due;
+    util::SteadyTime due;
     std::uint64_t order;
     std::function<void()> task;
   };
   std::vector<Timer> timers_;
-  std::chrono::milliseconds clock_{0};
+  std::shared_ptr<util::ManualClock> clock_;
+  util::SteadyTime started_at_;
   std::uint64_t next_timer_order_ = 0;
   LoopState loop_state_ = LoopState::NotStarted;
   bool ready_ = false;
