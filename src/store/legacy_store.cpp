@@ -125,7 +125,11 @@ LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settin
   Json settings = merge_settings(default_settings, record.settings);
   if (legacy.is_object()) {
     for (std::string_view key : kImportedSettingsKeys) {
-      if (auto found = legacy.find(key); found != legacy.end()) settings[std::string(key)] = *found;
+      // A value too deep for our file is not taken: the reader would refuse
+      // the record at the next start.
+      if (auto found = legacy.find(key); found != legacy.end() && fits_in_record(*found, 2)) {
+        settings[std::string(key)] = *found;
+      }
     }
   }
   record.settings = normalize_settings(std::move(settings));

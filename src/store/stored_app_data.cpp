@@ -207,6 +207,10 @@ StoredAppData default_stored_app_data(const Json& settings) {
   return record;
 }
 
+bool fits_in_record(const Json& value, int enclosing) {
+  return util::nesting_within(value, util::kMaxJsonNesting - enclosing);
+}
+
 util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes) {
   auto parsed = parse_text(bytes);
   if (!parsed) return util::fail(parsed.error());
