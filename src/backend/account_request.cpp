@@ -5,7 +5,8 @@
 namespace talvero::backend {
 
 HttpResult<util::Json> send_account_request(const ApiRequest& request) {
-  auto sent = send_request(request);
+  // The body of a failing answer is not part of the error, so it is not read.
+  auto sent = send_request(request, FailingBody::skip);
   if (!sent) return sent.error();
   const HttpResponse& response = sent.value();
   if (response.status >= 400 && response.status <= 599) {

@@ -60,6 +60,8 @@ bool cloud_available(const app::AppState& state) {
 }
 
 void store_auth_state(const app::AppState& state, const Json& auth) {
+  // An account answer too deep for the store file leaves the known state as it was.
+  if (!store::fits_in_record(auth, 1)) return;
   bool offline = member_or_null(auth, "offline") == Json(true);
   state.store->with([&](store::StoredAppData& record) {
     if (!offline) record.settings = store::normalize_settings(record.settings);

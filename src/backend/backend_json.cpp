@@ -1,7 +1,5 @@
 #include "backend/backend_json.h"
 
-#include <algorithm>
-
 #include "backend/http_status.h"
 #include "util/unicode.h"
 
@@ -9,17 +7,9 @@ namespace talvero::backend {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return lower;
-}
-
 // The charset parameter of a Content-Type value, lower-cased, or "".
 std::string charset_of(std::string_view content_type) {
-  std::string lower = ascii_lower(content_type);
+  std::string lower = util::ascii_lower(content_type);
   auto at = lower.find("charset=");
   if (at == std::string::npos) return "";
   std::string value = lower.substr(at + 8);
@@ -31,18 +21,6 @@ std::string charset_of(std::string_view content_type) {
 bool is_latin1(std::string_view charset) {
   return charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "iso8859-1" ||
          charset == "l1" || charset == "iso_8859-1";
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  if (util::is_valid_utf8(bytes)) return std::string(bytes);
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    auto unit = util::decode_utf8_char(bytes, pos);
-    util::append_utf8(text, unit.valid ? unit.code_point : util::kReplacementChar);
-    pos += unit.length;
-  }
-  return text;
 }
 
 std::string latin1_to_utf8(std::string_view bytes) {
@@ -76,7 +54,7 @@ std::string failure_detail(const std::string& text) {
 std::string decode_body_text(const HttpResponse& response) {
   std::string charset = charset_of(response.header("Content-Type").value_or(""));
   if (is_latin1(charset)) return latin1_to_utf8(response.body);
-  return utf8_lossy(response.body);
+  return util::to_utf8_lossy(response.body);
 }
 
 util::Result<util::Json> read_backend_json(const HttpResponse& response) {

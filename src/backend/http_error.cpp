@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backend/http_status.h"
+#include "util/unicode.h"
 
 namespace talvero::backend {
 
@@ -21,14 +22,6 @@ std::string_view kind_text(HttpErrorKind kind, std::optional<int> status) {
     case HttpErrorKind::decode: return "error decoding response body";
   }
   return "error sending request";
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return lower;
 }
 
 }  // namespace
@@ -54,7 +47,7 @@ bool is_network_error(const HttpError& error) {
   if (error.no_answer()) return true;
   static constexpr std::array<std::string_view, 6> kNeedles = {
       "network", "fetch failed", "econnrefused", "enotfound", "timed out", "timeout"};
-  std::string cause = ascii_lower(error.cause());
+  std::string cause = util::ascii_lower(error.cause());
   return std::any_of(kNeedles.begin(), kNeedles.end(), [&](std::string_view needle) {
     return cause.find(needle) != std::string::npos;
   });

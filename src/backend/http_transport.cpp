@@ -1,20 +1,14 @@
 #include "backend/http_transport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string_view>
+
+#include "util/curl_easy.h"
 
 namespace talvero::backend {
 
 namespace {
-
-struct EasyCleanup {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -26,38 +20,6 @@ struct MimeFree {
 };
 using MimeHandle = std::unique_ptr<curl_mime, MimeFree>;
 
-struct UrlCleanup {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
-
-struct CurlText {
-  void operator()(char* text) const { curl_free(text); }
-};
-using CurlString = std::unique_ptr<char, CurlText>;
-
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// The scheme of a URL that can be sent ("http" or "https"), or none when the
-// URL does not parse, has no host, or uses another scheme.
-std::optional<std::string> usable_scheme(const std::string& url) {
-  UrlHandle handle(curl_url());
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  char* raw_host = nullptr;
-  if (curl_url_get(handle.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) return std::nullopt;
-  CurlString host(raw_host);
-  if (!host || *host == '\0') return std::nullopt;
-  char* raw_scheme = nullptr;
-  if (curl_url_get(handle.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK) return std::nullopt;
-  CurlString scheme(raw_scheme);
-  std::string text = scheme ? scheme.get() : "";
-  if (text != "http" && text != "https") return std::nullopt;
-  return text;
-}
-
 bool has_control_char(std::string_view text) {
   for (unsigned char c : text) {
     if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
@@ -68,11 +30,28 @@ bool has_control_char(std::string_view text) {
 // What arrived while the transfer ran. Heads of redirects that were followed
 // arrive too; each new status line starts a new head.
 struct Transfer {
+  FailingBody failing_body = FailingBody::read;
+  int status = 0;  // of the head being read
   std::vector<HttpHeader> headers;
   bool head_complete = false;
+  bool body_skipped = false;
   std::string body;
   bool too_large = false;
 };
+
+bool is_failing_status(int status) { return status >= 400 && status <= 599; }
+
+// The code of a status line such as "HTTP/1.1 401 Unauthorized"; 0 when none.
+int status_of(std::string_view line) {
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return 0;
+  int status = 0;
+  for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    status = status * 10 + (line[i] - '0');
+    if (status > 999) return 0;
+  }
+  return status;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
@@ -80,8 +59,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     transfer.headers.clear();
     transfer.head_complete = false;
+    transfer.status = status_of(line);
   } else if (line == "\r\n" || line == "\n") {
     transfer.head_complete = true;
+    // A failing status is never followed, so this head is the final one;
+    // stopping here keeps a slow body from holding the caller.
+    if (transfer.failing_body == FailingBody::skip && is_failing_status(transfer.status)) {
+      transfer.body_skipped = true;
+      return 0;  // makes curl stop with a write error
+    }
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     auto trim = [](std::string_view text) {
       while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -127,25 +113,11 @@ MimeHandle build_mime(CURL* easy, const MultipartBody& form) {
   return mime;
 }
 
-long curl_long(CURL* handle, CURLINFO info) {
-  long value = 0;
-  curl_easy_getinfo(handle, info, &value);
-  return value;
-}
-
-std::string effective_url(CURL* handle, const std::string& fallback) {
-  char* url = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) return url;
-  return fallback;
-}
-
 }  // namespace
 
-HttpResult<HttpResponse> send_request(const ApiRequest& request) {
-  init_curl_once();
+HttpResult<HttpResponse> send_request(const ApiRequest& request, FailingBody failing_body) {
   const std::string& url = request.url();
-  auto scheme = usable_scheme(url);
-  if (!scheme) return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
+  if (!util::sendable_scheme(url)) return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
 
   HeaderList headers;
   auto add_header = [&](const std::string& line) {
@@ -177,19 +149,12 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request) {
   add_header("Expect:");
   if (body_text == nullptr && form == nullptr && sends_body) add_header("Content-Type:");
 
-  EasyHandle handle(curl_easy_init());
+  auto handle = util::CurlEasy::open(url);
   if (!handle) return HttpError(HttpErrorKind::builder, std::nullopt, "cannot create a client");
-  CURL* easy = handle.get();
+  CURL* easy = handle->get();
   Transfer transfer;
+  transfer.failing_body = failing_body;
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, *scheme == "http" ? "http,https" : "https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit().count()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
@@ -210,10 +175,10 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request) {
   }
   if (method != "GET" && method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
 
-  CURLcode code = curl_easy_perform(easy);
-  long status = curl_long(easy, CURLINFO_RESPONSE_CODE);
-  bool redirected = curl_long(easy, CURLINFO_REDIRECT_COUNT) > 0;
-  std::string answered_url = redirected ? effective_url(easy, url) : url;
+  CURLcode code = handle->perform();
+  long status = handle->response_code();
+  bool redirected = handle->redirect_count() > 0;
+  std::string answered_url = redirected ? handle->effective_url(url) : url;
   std::string cause = curl_easy_strerror(code);
 
   if (code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_UNSUPPORTED_PROTOCOL ||
@@ -231,7 +196,9 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request) {
   response.url = answered_url;
   response.headers = std::move(transfer.headers);
   response.body = std::move(transfer.body);
-  if (code == CURLE_OPERATION_TIMEDOUT) {
+  if (transfer.body_skipped) {
+    response.body.clear();
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
     response.body_error = HttpError(HttpErrorKind::decode, answered_url, cause, /*no_answer=*/true);
   } else if (code != CURLE_OK) {
     response.body_error = HttpError(HttpErrorKind::body, answered_url, transfer.too_large ? "answer too large" : cause);

@@ -122,6 +122,9 @@ util::Result<std::string> ensure_access_token(const AccountServices& services, c
 
 util::Result<Json> apply_auth_response(const AccountServices& services, const app::AppState& state,
                                        const Json& answer, std::string_view path) {
+  // The answer becomes `authSession`; its user and profile sit as deep
+  // inside `cachedAuthState`.
+  if (!store::fits_in_record(answer, 1)) return util::fail(std::string(util::kTooDeepText));
   const Json& session = member_or_null(answer, "session");
   if (const Json& access_token = member_or_null(session, "accessToken"); access_token.is_string()) {
     set_access_token(state, access_token.get<std::string>(), expiry_ms(session, services.now_ms()));

@@ -111,6 +111,8 @@ CommandResult update_settings(CommandContext& context) {
   const Json& given = context.args.json("settings");
   app::AppState& state = *context.state;
   bool backup_was_on = backup_enabled(store::read_setting_values(state));
+  // The given object's members become members of the stored settings.
+  if (!store::fits_in_record(given, 1)) return util::fail(std::string(util::kTooDeepText));
 
   // Launch at login first: its failure leaves the store as it was.
   if (given.is_object()) {

@@ -1,18 +1,13 @@
 #include "managers/microphones.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
+
+#include "util/unicode.h"
 
 namespace talvero::managers {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 util::Json permission_status(bool granted, std::string_view status, util::Json message) {
   return util::Json{{"supported", true}, {"granted", granted}, {"status", status}, {"message", std::move(message)}};
@@ -52,7 +47,7 @@ util::Json microphone_permission_status(platform::AudioHost& host) {
                              "then try again.");
   auto config = device->default_input_config();
   if (config) return permission_status(true, "granted", "");
-  std::string lower = ascii_lower(config.error());
+  std::string lower = util::ascii_lower(config.error());
   for (std::string_view word : {"permission", "denied", "access denied", "privacy"}) {
     if (lower.find(word) != std::string::npos)
       return permission_status(false, "denied",

@@ -11,6 +11,7 @@
 #include "managers/recording_services.h"
 #include "speech/model_folders.h"
 #include "store/settings.h"
+#include "store/stt_engine.h"
 #include "util/guard.h"
 
 namespace talvero::managers {
@@ -34,7 +35,7 @@ std::optional<std::string> missing_local_model(const framework::AppHandle& app, 
   auto mode = settings.find("transcriptionMode");
   if (mode == settings.end() || !mode->is_string() || mode->get<std::string>() != "local") return std::nullopt;
   auto engine = settings.find("sttEngine");
-  bool canary = engine != settings.end() && engine->is_string() && engine->get<std::string>() == "canary";
+  bool canary = engine != settings.end() && engine->is_string() && engine->get_ref<const std::string&>() == store::kCanaryEngine;
   const speech::ModelLocation& location = canary ? speech::kCanaryModelLocation : speech::kParakeetModelLocation;
   auto dir = speech::model_dir(app.app_data_dir(), location);
   if (!dir) return missing_model_message(dir.error());

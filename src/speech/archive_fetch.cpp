@@ -1,28 +1,21 @@
 #include "speech/archive_fetch.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "backend/http_error.h"
+#include "util/curl_easy.h"
 #include "util/file_io.h"
 #include "util/unique_fd.h"
 
 namespace talvero::speech {
 
 namespace {
-
-struct EasyCleanup {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 class File {
  public:
@@ -53,13 +46,23 @@ class File {
 class Fetch {
  public:
   Fetch(CURL* easy, const std::filesystem::path& archive, const std::atomic<bool>& cancel,
-        const FetchProgress& progress)
-      : easy_(easy), archive_(archive), cancel_(cancel), progress_(progress) {
+        const FetchProgress& progress, std::chrono::milliseconds stall_limit)
+      : easy_(easy), archive_(archive), cancel_(cancel), progress_(progress), stall_limit_(stall_limit) {
     buffer_.reserve(kDownloadChunkBytes);
+  }
+
+  // Something of the answer arrived: the wait for more starts again.
+  void heard() { last_heard_ = std::chrono::steady_clock::now(); }
+
+  // True, and remembered, once the server was silent longer than the limit.
+  bool check_stalled() {
+    if (std::chrono::steady_clock::now() - last_heard_ > stall_limit_) stalled_ = true;
+    return stalled_;
   }
 
   // Takes one piece of the body; false stops the transfer.
   bool receive(const char* data, std::size_t size) {
+    heard();
     if (is_redirect()) return true;  // the body of a redirect that is followed
     if (!started_ && !start()) return false;
     while (size > 0) {
@@ -90,6 +93,7 @@ class Fetch {
 
   bool started() const { return started_; }
   bool cancelled() const { return cancelled_ || cancel_.load(); }
+  bool stalled() const { return stalled_; }
   std::optional<int> failing_status() const { return failing_status_; }
   const std::optional<std::string>& file_error() const { return file_error_; }
 
@@ -139,6 +143,9 @@ class Fetch {
   const std::filesystem::path& archive_;
   const std::atomic<bool>& cancel_;
   const FetchProgress& progress_;
+  const std::chrono::milliseconds stall_limit_;
+  std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
+  bool stalled_ = false;
   File file_;
   std::vector<char> buffer_;
   std::uint64_t count_ = 0;
@@ -154,62 +161,51 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return fetch.receive(data, size * count) ? size * count : 0;
 }
 
-// Lets a cancel stop a transfer that is waiting for the server.
+std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Fetch*>(user)->heard();
+  return size * count;
+}
+
+// Called at least once a second while the transfer waits, so a cancel or a
+// silent server stops it there.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Fetch*>(user)->cancelled() ? 1 : 0;
-}
-
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string answered_url(CURL* easy, const std::string& fallback) {
-  char* url = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) return url;
-  return fallback;
+  auto& fetch = *static_cast<Fetch*>(user);
+  return fetch.cancelled() || fetch.check_stalled() ? 1 : 0;
 }
 
 }  // namespace
 
 util::Status fetch_archive(const std::string& url, const std::filesystem::path& archive,
-                           const std::atomic<bool>& cancel, const FetchProgress& progress) {
+                           const std::atomic<bool>& cancel, const FetchProgress& progress,
+                           std::chrono::milliseconds stall_limit) {
   using backend::HttpError;
   using backend::HttpErrorKind;
-  init_curl_once();
-  EasyHandle handle(curl_easy_init());
+  auto handle = util::CurlEasy::open(url);
   if (!handle) return util::fail(HttpError(HttpErrorKind::builder, std::nullopt, "cannot create a client").text());
-  CURL* easy = handle.get();
-  Fetch fetch(easy, archive, cancel, progress);
-  const bool plain_http = url.starts_with("http://");
-  const long stall_seconds = static_cast<long>(kDownloadStallLimit.count());
+  CURL* easy = handle->get();
+  Fetch fetch(easy, archive, cancel, progress, stall_limit);
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, plain_http ? "http,https" : "https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stall_seconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall_seconds);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(stall_limit.count()));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &fetch);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fetch);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &fetch);
 
-  CURLcode code = curl_easy_perform(easy);
+  fetch.heard();
+  CURLcode code = handle->perform();
   if (code == CURLE_OK) fetch.finish();
-  const std::string where = answered_url(easy, url);
+  const std::string where = handle->effective_url(url);
   if (fetch.cancelled()) return util::fail(std::string(kDownloadCancelledText));
   if (auto status = fetch.failing_status()) {
     return util::fail("Download failed: " + HttpError::status_error(*status, where).text());
   }
   if (fetch.file_error()) return util::fail(*fetch.file_error());
   if (code == CURLE_OK) return {};
+  // A silent server is a time-out, whoever noticed it.
+  if (fetch.stalled()) code = CURLE_OPERATION_TIMEDOUT;
   const std::string cause = curl_easy_strerror(code);
   if (!fetch.started()) {
     auto kind = code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_UNSUPPORTED_PROTOCOL ? HttpErrorKind::redirect

@@ -14,8 +14,9 @@
 namespace talvero::speech {
 
 inline constexpr std::size_t kDownloadChunkBytes = 262144;
-// Bounds connecting and, separately, every wait for more of the answer.
-inline constexpr std::chrono::seconds kDownloadStallLimit{30};
+// Bounds connecting and, separately, every wait for more of the answer (the
+// time since the server last sent anything), however long the whole takes.
+inline constexpr std::chrono::milliseconds kDownloadStallLimit{30000};
 
 inline constexpr std::string_view kDownloadCancelledText = "Download cancelled";
 
@@ -32,8 +33,10 @@ struct FetchProgress {
 // must not exist yet (created 0666 before the umask, links not followed).
 // Errors: "Download failed: {}" when the request fails or the status is 400
 // to 599, the HTTP layer's text when the body breaks off, the system's text
-// for the file, and "Download cancelled" once `cancel` is found set.
+// for the file, and "Download cancelled" once `cancel` is found set. A server
+// silent for longer than `stall_limit` fails the download as a time-out.
 util::Status fetch_archive(const std::string& url, const std::filesystem::path& archive,
-                           const std::atomic<bool>& cancel, const FetchProgress& progress);
+                           const std::atomic<bool>& cancel, const FetchProgress& progress,
+                           std::chrono::milliseconds stall_limit = kDownloadStallLimit);
 
 }  // namespace talvero::speech

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "util/guard.h"
+#include "store/stt_engine.h"
 #include "util/log.h"
 
 namespace talvero::speech {
@@ -75,7 +76,7 @@ void run_local_transcriber(util::Receiver<LocalTranscriptionJob> jobs, EngineLoa
       }
       util::log_line("[local-transcriber] job started engine=" + job->engine +
                      " samples=" + std::to_string(job->samples.size()));
-      const bool is_parakeet = job->engine == "parakeet";
+      const bool is_parakeet = job->engine == store::kParakeetEngine;
       TranscriptReply reply =
           is_parakeet ? run_job(parakeet, EngineKind::Parakeet, job->parakeet_dir, *job, loader)
                       : run_job(canary, EngineKind::Canary, job->canary_dir, *job, loader);

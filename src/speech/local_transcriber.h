@@ -20,7 +20,7 @@ using TranscriptReply = util::Result<std::string>;
 
 struct LocalTranscriptionJob {
   util::Sender<TranscriptReply> reply;
-  std::string engine;    // "parakeet" selects Parakeet, anything else Canary
+  std::string engine;    // store::kParakeetEngine selects Parakeet, anything else Canary
   std::string language;  // Canary's source and target language
   std::vector<float> samples;  // 16 kHz mono, already padded
   std::filesystem::path parakeet_dir;

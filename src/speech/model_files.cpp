@@ -36,16 +36,6 @@ util::Json delete_model_files(const util::Result<fs::path>& app_support_dir, con
   return util::Json{{"success", true}};
 }
 
-std::string path_text(const fs::path& path) {
-  const std::string& bytes = path.native();
-  if (util::is_valid_utf8(bytes)) return bytes;
-  std::string text;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    auto unit = util::decode_utf8_char(bytes, pos);
-    util::append_utf8(text, unit.valid ? unit.code_point : util::kReplacementChar);
-    pos += unit.length;
-  }
-  return text;
-}
+std::string path_text(const fs::path& path) { return util::to_utf8_lossy(path.native()); }
 
 }  // namespace talvero::speech

@@ -18,15 +18,19 @@ struct ModelLocation {
   std::array<std::string_view, 4> required_files;
 };
 
+// The models' ids: their folder names, and the `model` a transcript names.
+inline constexpr std::string_view kParakeetModelId = "parakeet-tdt-0.6b-v3-int8";
+inline constexpr std::string_view kCanaryModelId = "canary-1b-v2";
+
 inline constexpr ModelLocation kParakeetModelLocation{
     "parakeet-models",
-    "parakeet-tdt-0.6b-v3-int8",
+    kParakeetModelId,
     {"encoder-model.int8.onnx", "decoder_joint-model.int8.onnx", "nemo128.onnx", "vocab.txt"},
 };
 
 inline constexpr ModelLocation kCanaryModelLocation{
     "canary-models",
-    "canary-1b-v2",
+    kCanaryModelId,
     {"encoder-model.int8.onnx", "decoder-model.int8.onnx", "nemo128.onnx", "vocab.txt"},
 };
 

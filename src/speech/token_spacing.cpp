@@ -11,14 +11,16 @@ namespace talvero::speech {
 namespace {
 
 // ICU's \s is narrower than the White_Space property, so the property is
-// spelled out; ICU's default \b is the \w / \W transition with Unicode \w.
+// spelled out. The word test is a look-ahead at Unicode \w rather than \b:
+// ICU's \b never falls before a combining mark or a joiner (it skips
+// Grapheme_Extend and format characters), though both are word characters.
 const icu::RegexPattern& spacing_pattern() {
   static const std::unique_ptr<icu::RegexPattern> pattern = [] {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parse_error{};
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
         icu::UnicodeString::fromUTF8(
-            R"(\A\p{White_Space}|\p{White_Space}\B|(\p{White_Space})\b)"),
+            R"(\A\p{White_Space}|\p{White_Space}(?!\w)|(\p{White_Space})(?=\w))"),
         0, parse_error, status));
     if (U_FAILURE(status) || !compiled) throw std::logic_error("spacing pattern does not compile");
     return compiled;

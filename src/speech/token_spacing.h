@@ -7,12 +7,12 @@
 namespace talvero::speech {
 
 // Replaces, left to right, each match of
-//   \A\s | \s\B | (\s)\b
-// (white space and word boundaries in the Unicode sense): a white-space
-// character at the very start or one not followed by a word boundary is
-// removed; one followed by a word boundary becomes a single space. So the
-// leading marker space goes, runs of spaces keep one, and spaces before
-// punctuation or at the end disappear.
+//   \A\s | \s(?!\w) | (\s)(?=\w)
+// (white space and word characters in the Unicode sense, combining marks and
+// joiners included): a white-space character at the very start or one not
+// followed by a word character is removed; one followed by a word character
+// becomes a single space. So the leading marker space goes, runs of spaces
+// keep one, and spaces before punctuation or at the end disappear.
 std::string clean_token_spacing(std::string_view text);
 
 }  // namespace talvero::speech

@@ -2,6 +2,7 @@
 
 #include "speech/model_folders.h"
 #include "speech/resample.h"
+#include "store/stt_engine.h"
 
 namespace talvero::speech {
 
@@ -21,7 +22,7 @@ template <class Worker>
 util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const util::Json& settings,
                                                    const util::Result<std::filesystem::path>& app_support_dir,
                                                    const LocalRecording& recording) {
-  const std::string engine = text_setting(settings, "sttEngine", "parakeet");
+  const std::string engine = text_setting(settings, "sttEngine", store::kParakeetEngine.data());
   const std::string language = text_setting(settings, "language", "en");
   if (recording.samples.empty()) return util::fail("No audio samples were captured.");
   if (recording.sample_rate == 0) return util::fail("Recording has no sample rate.");
@@ -34,7 +35,7 @@ util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const util::
   auto canary_dir = model_dir(app_support_dir, kCanaryModelLocation);
   if (!canary_dir.ok()) return util::fail(canary_dir.error());
 
-  const bool is_parakeet = engine == "parakeet";
+  const bool is_parakeet = engine == store::kParakeetEngine;
   const ModelLocation& location = is_parakeet ? kParakeetModelLocation : kCanaryModelLocation;
   if (auto complete = check_model_files(is_parakeet ? parakeet_dir.value() : canary_dir.value(),
                                         location.required_files);
@@ -53,7 +54,7 @@ util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const util::
   if (!reply.ok()) return util::fail(reply.error());
   return TranscriptionOutcome{
       .text = std::move(reply).value(),
-      .model = engine == "canary" ? "canary-1b-v2" : "parakeet-tdt-0.6b-v3-int8",
+      .model = std::string(is_parakeet ? kParakeetModelId : kCanaryModelId),
       .source = "local",
   };
 }

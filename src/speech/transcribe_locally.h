@@ -15,7 +15,7 @@ namespace talvero::speech {
 
 struct TranscriptionOutcome {
   std::string text;
-  std::string model;   // "parakeet-tdt-0.6b-v3-int8" or "canary-1b-v2"
+  std::string model;   // kParakeetModelId or kCanaryModelId
   std::string source;  // "local"
 };
 

@@ -24,10 +24,6 @@ constexpr std::array<std::string_view, 14> kImportedSettingsKeys = {
     "dictionary",       "promptWords",       "aiCleanup",          "sttEngine",
 };
 
-// Copying a JSON value recurses once per level: a file nested deeper than any
-// real store is refused rather than risk the stack.
-constexpr int kMaxNesting = 128;
-
 std::optional<std::string> non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
@@ -46,35 +42,15 @@ std::optional<std::filesystem::path> legacy_base_folder() {
   return std::filesystem::path(*home) / ".config";
 }
 
-// Exactly one JSON value with only whitespace around it.
-std::optional<Json> parse_legacy_text(std::string_view text) {
-  // nlohmann's reader stops at a NUL byte, which is never valid in JSON text.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  bool too_deep = false;
-  auto watch = [&](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxNesting) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  try {
-    Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/true,
-                             /*ignore_comments=*/false);
-    if (too_deep) return std::nullopt;
-    return value;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::optional<Json> read_candidate(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
   auto bytes = util::read_file(path);
   if (!bytes || !util::is_valid_utf8(bytes.value())) return std::nullopt;
-  return parse_legacy_text(bytes.value());
+  // Exactly one JSON value with only whitespace around it (no byte-order mark).
+  auto value = util::parse_json(bytes.value());
+  if (!value) return std::nullopt;
+  return std::move(value).value();
 }
 
 // The six bits of a Base64 symbol of the standard alphabet; -1 otherwise.
@@ -150,7 +126,11 @@ LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settin
   Json settings = merge_settings(default_settings, record.settings);
   if (legacy.is_object()) {
     for (std::string_view key : kImportedSettingsKeys) {
-      if (auto found = legacy.find(key); found != legacy.end()) settings[std::string(key)] = *found;
+      // A value too deep for our file is not taken: the reader would refuse
+      // the record at the next start.
+      if (auto found = legacy.find(key); found != legacy.end() && fits_in_record(*found, 2)) {
+        settings[std::string(key)] = *found;
+      }
     }
   }
   record.settings = normalize_settings(std::move(settings));

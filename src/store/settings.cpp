@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "store/history.h"
+#include "store/stt_engine.h"
 #include "util/unicode.h"
 
 namespace talvero::store {
@@ -42,7 +43,7 @@ const Json& supplied_defaults() {
       {"aiCleanup", {{"enabled", false}, {"model", "llama-3.3-70b-versatile"}, {"level", "balanced"}}},
       {"assistantTriggers", default_assistant_triggers()},
       {"assistantWebSearchEnabled", true},
-      {"sttEngine", "parakeet"},
+      {"sttEngine", kParakeetEngine},
   };
   return defaults;
 }
@@ -96,7 +97,7 @@ Json normalize_settings(Json value) {
   if (!cloud_backup.is_boolean()) cloud_backup = true;
 
   Json& engine = settings["sttEngine"];
-  if (!is_text(engine, "parakeet") && !is_text(engine, "canary")) engine = "parakeet";
+  if (!is_text(engine, kParakeetEngine) && !is_text(engine, kCanaryEngine)) engine = kParakeetEngine;
 
   settings["assistantTriggers"] = normalize_triggers(settings["assistantTriggers"]);
   settings["dictionary"] = normalize_dictionary(settings["dictionary"]);

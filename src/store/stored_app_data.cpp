@@ -27,10 +27,6 @@ constexpr std::array<std::string_view, 10> kFieldNames = {
     "syncSuppressedUntilMs",
 };
 
-// Deeper files are refused: copying and writing a JSON value recurse once per
-// level, so a hand-made file nested thousands deep would overflow the stack.
-constexpr int kMaxNesting = 128;
-
 std::optional<std::size_t> field_index(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
     if (kFieldNames[i] == key) return i;
@@ -110,34 +106,12 @@ struct ParsedText {
 };
 
 util::Result<ParsedText> parse_text(std::string_view bytes) {
-  // nlohmann's reader takes a NUL byte for the end of the input, so text after
-  // one would go unnoticed; a raw NUL is never valid in a JSON text.
-  if (bytes.find('\0') != std::string_view::npos) return util::fail("NUL character is not allowed");
+  // The shared reader refuses a byte-order mark, a NUL byte and nesting
+  // deeper than the writer may produce.
   ParsedText parsed;
-  bool too_deep = false;
-  auto watch = [&](int depth, Json::parse_event_t event, Json& item) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxNesting) {
-          too_deep = true;
-          return false;  // drops the container instead of building it
-        }
-        return true;
-      case Json::parse_event_t::key:
-        if (depth == 1) parsed.top_level_keys.push_back(item.get<std::string>());
-        return true;
-      default:
-        return true;
-    }
-  };
-  try {
-    parsed.value = Json::parse(bytes.begin(), bytes.end(), watch, /*allow_exceptions=*/true,
-                               /*ignore_comments=*/false);
-  } catch (const Json::exception& error) {
-    return util::fail(error.what());
-  }
-  if (too_deep) return util::fail("nesting deeper than 128 levels");
+  auto value = util::parse_json(bytes, [&](const std::string& key) { parsed.top_level_keys.push_back(key); });
+  if (!value) return util::fail(value.error());
+  parsed.value = std::move(value).value();
   return parsed;
 }
 
@@ -231,6 +205,10 @@ StoredAppData default_stored_app_data(const Json& settings) {
   StoredAppData record;
   record.settings = normalize_settings(settings);
   return record;
+}
+
+bool fits_in_record(const Json& value, int enclosing) {
+  return util::nesting_within(value, util::kMaxJsonNesting - enclosing);
 }
 
 util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes) {

@@ -39,8 +39,16 @@ struct StoredAppData {
 // The default record for `settings` (normalised).
 StoredAppData default_stored_app_data(const Json& settings);
 
-// Strict reader of the file's bytes (object or array form).
+// Strict reader of the file's bytes (object or array form). Like every JSON
+// reader here it refuses nesting deeper than util::kMaxJsonNesting.
 util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes);
+
+// True when `value`, put inside `enclosing` arrays and objects of the file
+// (1 for a field of the record, 2 for a member of one), keeps the file within
+// the reader's nesting limit. Code that puts outside JSON into the record
+// checks this first, so that no save ever writes a file the next start
+// cannot read.
+bool fits_in_record(const Json& value, int enclosing);
 
 // The file text: field order on the top level, sorted keys inside, tokens
 // stripped from `authSession`.

@@ -127,6 +127,72 @@ void append_compact(std::string& out, const Json& value) {
   }
 }
 
+// " at line L column C" for the byte at `index` (both counted from 1, the
+// column in bytes, as the reader counts them).
+std::string position_text(std::string_view text, std::size_t index) {
+  std::size_t line_start = 0;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return " at line " + std::to_string(line) + " column " + std::to_string(index - line_start + 1);
+}
+
+// Where the first container deeper than kMaxJsonNesting opens. Only called
+// once the reader found one, so the text before it is well-formed JSON and
+// brackets inside strings are the only ones to skip.
+std::size_t first_too_deep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (ch == '\\') {
+        escaped = true;
+      } else if (ch == '"') {
+        in_string = false;
+      }
+    } else if (ch == '"') {
+      in_string = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > kMaxJsonNesting) return i;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+
+// The reader's "[json.exception.parse_error.101] parse error at line 2,
+// column 10: <message>" as "<message> at line 2 column 10".
+std::string reader_message(const Json::exception& error) {
+  std::string_view text = error.what();
+  if (auto tag_end = text.find("] "); text.starts_with("[json.exception.") && tag_end != std::string_view::npos) {
+    text.remove_prefix(tag_end + 2);
+  }
+  constexpr std::string_view kPrefix = "parse error";
+  if (!text.starts_with(kPrefix)) return std::string(text);
+  text.remove_prefix(kPrefix.size());
+  std::string position;
+  if (text.starts_with(" at line ")) {
+    std::size_t comma = text.find(", column ");
+    std::size_t colon = text.find(": ");
+    if (comma != std::string_view::npos && colon != std::string_view::npos && comma < colon) {
+      position = " at line " + std::string(text.substr(9, comma - 9)) + " column " +
+                 std::string(text.substr(comma + 9, colon - comma - 9));
+    }
+  }
+  std::size_t colon = text.find(": ");
+  std::string message(colon == std::string_view::npos ? text : text.substr(colon + 2));
+  return message + position;
+}
+
 }  // namespace
 
 std::string format_json_float(double value) {
@@ -233,19 +299,54 @@ void append_pretty_json_text(std::string& out, const Json& value, int level) {
   }
 }
 
-Result<Json> parse_json(std::string_view text) {
-  // nlohmann's reader takes a NUL byte for the end of the input, so "1\0x"
-  // would read as 1. A raw NUL is never valid in a JSON text: refuse it here.
+Result<Json> parse_json(std::string_view text) { return parse_json(text, {}); }
+
+Result<Json> parse_json(std::string_view text, const std::function<void(const std::string&)>& on_top_level_key) {
+  // nlohmann's reader would skip a byte-order mark, and it takes a NUL byte
+  // for the end of the input (so "1\0x" would read as 1): neither belongs in
+  // a JSON text.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark is not allowed" + position_text(text, 0));
   if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    return fail("syntax error at byte " + std::to_string(nul + 1) + ": NUL character is not allowed");
+    return fail("NUL character is not allowed" + position_text(text, nul));
   }
+  bool too_deep = false;
+  auto watch = [&](int depth, Json::parse_event_t event, Json& item) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        // `depth` counts the containers around this one.
+        if (depth >= kMaxJsonNesting) {
+          too_deep = true;
+          return false;  // drops the container instead of building it
+        }
+        return true;
+      case Json::parse_event_t::key:
+        if (depth == 1 && on_top_level_key) on_top_level_key(item.get_ref<const std::string&>());
+        return true;
+      default:
+        return true;
+    }
+  };
+  Json value;
   try {
     // Strict: no comments; the reader itself refuses anything but whitespace after the value.
-    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                       /*ignore_comments=*/false);
+    value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   } catch (const Json::exception& error) {
-    return fail(error.what());
+    // The reader goes on past a dropped container, so a later syntax error
+    // may follow the nesting error it was found after.
+    if (!too_deep) return fail(reader_message(error));
   }
+  if (too_deep) return fail(std::string(kTooDeepText) + position_text(text, first_too_deep(text)));
+  return value;
+}
+
+bool nesting_within(const Json& value, int levels) {
+  if (!value.is_structured()) return true;
+  if (levels < 1) return false;
+  for (const auto& member : value) {
+    if (!nesting_within(member, levels - 1)) return false;
+  }
+  return true;
 }
 
 }  // namespace talvero::util

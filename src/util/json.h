@@ -5,6 +5,7 @@
 // numbers and escapes look the same everywhere (answers, events, request
 // bodies, the store file).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,25 @@ std::string to_json_text(const Json& value);
 std::string to_pretty_json_text(const Json& value, int level = 0);
 void append_pretty_json_text(std::string& out, const Json& value, int level);
 
-// Strict reading of one JSON text; only whitespace may follow it. The error is
-// the reader's message.
+// The deepest nesting of arrays and objects read from any JSON text, and the
+// deepest the store file may hold: copying and writing a value recurse once
+// per level, so a hand-made text nested thousands deep must never get in.
+inline constexpr int kMaxJsonNesting = 128;
+inline constexpr std::string_view kTooDeepText = "nesting deeper than 128 levels";
+
+// Strict reading of one JSON text; only whitespace (space, tab, line feed,
+// carriage return) may stand around it, so a byte-order mark or a NUL byte is
+// refused, and so is nesting deeper than kMaxJsonNesting. The error is the
+// reader's message followed by " at line L column C" where the position is
+// known.
 Result<Json> parse_json(std::string_view text);
+
+// The same, calling `on_top_level_key` with each key of a top-level object in
+// text order (the value itself keeps only the last of duplicate keys).
+Result<Json> parse_json(std::string_view text, const std::function<void(const std::string&)>& on_top_level_key);
+
+// True when `value` has at most `levels` levels of arrays and objects (a
+// scalar has none). Looks no deeper than that, so any value is safe to test.
+bool nesting_within(const Json& value, int levels);
 
 }  // namespace talvero::util

@@ -14,6 +14,39 @@ bool is_continuation(unsigned char byte, unsigned char low = 0x80, unsigned char
   return byte >= low && byte <= high;
 }
 
+// What a lead byte needs: the sequence length (0 for a byte that never
+// starts one) and the range of the second byte, narrowed so that no overlong
+// form, surrogate or value above U+10FFFF is well-formed.
+struct LeadRule {
+  std::size_t length;
+  unsigned char second_low;
+  unsigned char second_high;
+};
+
+LeadRule lead_rule(unsigned char b0) {
+  if (b0 >= 0xC2 && b0 <= 0xDF) return {2, 0x80, 0xBF};
+  if (b0 == 0xE0) return {3, 0xA0, 0xBF};
+  if (b0 == 0xED) return {3, 0x80, 0x9F};
+  if (b0 >= 0xE1 && b0 <= 0xEF) return {3, 0x80, 0xBF};
+  if (b0 == 0xF0) return {4, 0x90, 0xBF};
+  if (b0 == 0xF4) return {4, 0x80, 0x8F};
+  if (b0 >= 0xF1 && b0 <= 0xF3) return {4, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+// Bytes of the longest start of a well-formed sequence at `pos`, at least one:
+// the part of an ill-formed sequence that one U+FFFD stands for.
+std::size_t maximal_subpart(std::string_view text, std::size_t pos) {
+  const LeadRule rule = lead_rule(static_cast<unsigned char>(text[pos]));
+  std::size_t length = 1;
+  while (length < rule.length && pos + length < text.size() &&
+         is_continuation(static_cast<unsigned char>(text[pos + length]), length == 1 ? rule.second_low : 0x80,
+                         length == 1 ? rule.second_high : 0xBF)) {
+    ++length;
+  }
+  return length;
+}
+
 bool is_ascii(std::string_view text) {
   for (unsigned char byte : text) {
     if (byte >= 0x80) return false;
@@ -59,37 +92,19 @@ std::string from_utf16(const std::u16string& text) {
 
 Utf8Char decode_utf8_char(std::string_view text, std::size_t pos) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const std::size_t left = text.size() - pos;
   const unsigned char b0 = at(pos);
-  const Utf8Char invalid{kReplacementChar, 1, false};
-
   if (b0 < 0x80) return {b0, 1, true};
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (left < 2 || !is_continuation(at(pos + 1))) return invalid;
-    return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (at(pos + 1) & 0x3F)), 2, true};
+  const LeadRule rule = lead_rule(b0);
+  if (rule.length == 0 || text.size() - pos < rule.length) return {kReplacementChar, 1, false};
+  char32_t code_point = b0 & (0x7F >> rule.length);
+  for (std::size_t i = 1; i < rule.length; ++i) {
+    const unsigned char byte = at(pos + i);
+    if (!is_continuation(byte, i == 1 ? rule.second_low : 0x80, i == 1 ? rule.second_high : 0xBF)) {
+      return {kReplacementChar, 1, false};
+    }
+    code_point = (code_point << 6) | (byte & 0x3F);
   }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    // E0 needs A0..BF second (no overlong forms), ED needs 80..9F (no surrogates).
-    unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80;
-    unsigned char high = b0 == 0xED ? 0x9F : 0xBF;
-    if (left < 3 || !is_continuation(at(pos + 1), low, high) || !is_continuation(at(pos + 2)))
-      return invalid;
-    return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((at(pos + 1) & 0x3F) << 6) |
-                                  (at(pos + 2) & 0x3F)),
-            3, true};
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    // F0 needs 90..BF second (no overlong forms), F4 needs 80..8F (nothing above U+10FFFF).
-    unsigned char low = b0 == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = b0 == 0xF4 ? 0x8F : 0xBF;
-    if (left < 4 || !is_continuation(at(pos + 1), low, high) || !is_continuation(at(pos + 2)) ||
-        !is_continuation(at(pos + 3)))
-      return invalid;
-    return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((at(pos + 1) & 0x3F) << 12) |
-                                  ((at(pos + 2) & 0x3F) << 6) | (at(pos + 3) & 0x3F)),
-            4, true};
-  }
-  return invalid;
+  return {code_point, rule.length, true};
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -143,13 +158,7 @@ bool is_blank(std::string_view text) {
 }
 
 std::string to_lower_full(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& ch : out) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lower(text);
   // Invalid bytes become U+FFFD before the mapping (so they leave as U+FFFD).
   std::u16string source = to_utf16(text);
   std::u16string dest(source.size() + 16, u'\0');
@@ -173,6 +182,31 @@ std::size_t count_chars(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) pos += decode_utf8_char(text, pos).length;
   return count;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string to_utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() + 8);
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    Utf8Char c = decode_utf8_char(bytes, pos);
+    if (c.valid) {
+      text.append(bytes.substr(pos, c.length));
+      pos += c.length;
+    } else {
+      append_utf8(text, kReplacementChar);
+      pos += maximal_subpart(bytes, pos);
+    }
+  }
+  return text;
 }
 
 bool is_valid_utf8(std::string_view text) {

@@ -5,6 +5,9 @@
 #include <chrono>
 
 #include "app/app_harness.h"
+#include "store/load_store.h"
+#include "store/settings.h"
+#include "support/nested_json.h"
 
 namespace talvero::commands {
 namespace {
@@ -75,6 +78,29 @@ TEST_F(SettingsCommands, AValueThatIsNoObjectMergesNothingAndTouchesNothing) {
   }
   EXPECT_EQ(launch_calls(), std::vector<bool>{true});
   EXPECT_EQ(microphone(), std::nullopt);
+}
+
+// A settings value too deep for the store file must not be saved: the next
+// start would find the file unreadable and reset the settings and history.
+TEST_F(SettingsCommands, AValueTooDeepForTheStoreIsRefusedAndARestartLosesNothing) {
+  update(Json{{"language", "de"}});
+  struct Case {
+    int levels;  // of the value; the settings object and the record add two
+    bool kept;
+  };
+  for (const Case c : {Case{126, true}, Case{127, false}, Case{129, false}}) {
+    SCOPED_TRACE(c.levels);
+    auto reply = invoke("update_settings", Json{{"settings", {{"deep", testing::nested_arrays(c.levels)}}}});
+    EXPECT_EQ(reply.ok, c.kept);
+    if (!c.kept) {
+      EXPECT_EQ(reply.error, "nesting deeper than 128 levels");
+    }
+
+    auto restarted = store::load_store(store_dir(), store::default_settings());
+    ASSERT_TRUE(restarted.ok()) << restarted.error();
+    EXPECT_EQ(restarted.value().data.settings["language"], "de");
+    EXPECT_EQ(restarted.value().data.settings["deep"], testing::nested_arrays(126));
+  }
 }
 
 TEST_F(SettingsCommands, LaunchAtLoginIsAppliedForABooleanOnlyAndItsFailureStoresNothing) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "backend/account_request.h"
@@ -55,6 +56,19 @@ TEST_F(HttpClientTest, AccountReadingErrorTexts) {
     EXPECT_EQ(result.error().text(), test.expected + url("/auth/login") + ")");
     EXPECT_FALSE(is_network_error(result.error()));
   }
+}
+
+// A rejected sign-in whose error body trickles in must not hold the caller
+// (the main thread, for a command) until the time limit.
+TEST_F(HttpClientTest, AccountReadingDoesNotWaitForTheBodyOfAFailure) {
+  server.answer("POST", "/auth/login",
+                FakeAnswer(401, R"({"error":"wrong password"})").trickled(1, std::chrono::seconds(2)));
+  const auto started = std::chrono::steady_clock::now();
+  auto result = send_account_request(api_request(HttpMethod::post, "/auth/login"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text(), "HTTP status client error (401 Unauthorized) for url (" + url("/auth/login") + ")");
+  EXPECT_LT(took, kRequestTimeLimit / 3);
 }
 
 TEST_F(HttpClientTest, AccountReadingParsesJsonOfAnySuccess) {
@@ -179,7 +193,18 @@ TEST_F(HttpClientTest, CloudReadingOfASuccess) {
   ASSERT_TRUE(empty.ok());
   auto read_empty = read_backend_json(empty.value());
   ASSERT_FALSE(read_empty.ok());
-  EXPECT_FALSE(read_empty.error().starts_with("Backend returned"));
+  EXPECT_EQ(read_empty.error(),
+            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+            "column 1");
+
+  // A success that is not JSON: the reader's message and where it stopped.
+  server.answer("POST", "/cloud/cleanup", {200, "{\"cleaned\":\n  nope}", "text/plain"});
+  auto not_json = send_request(api_request(HttpMethod::post, "/cloud/cleanup"));
+  ASSERT_TRUE(not_json.ok());
+  auto read_not_json = read_backend_json(not_json.value());
+  ASSERT_FALSE(read_not_json.ok());
+  EXPECT_EQ(read_not_json.error(),
+            "syntax error while parsing value - invalid literal; last read: '\"cleaned\":<U+000A>  no' at line 2 column 4");
 
   // Latin-1 text is converted; undecodable UTF-8 becomes U+FFFD.
   server.answer("POST", "/cloud/cleanup", {200, "{\"cleaned\":\"caf\xe9\"}", "application/json; charset=ISO-8859-1"});

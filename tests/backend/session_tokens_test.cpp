@@ -6,6 +6,9 @@
 #include "backend/auth_state.h"
 #include "backend/keychain_entries.h"
 #include "backend/session_tokens.h"
+#include "store/load_store.h"
+#include "store/settings.h"
+#include "support/nested_json.h"
 
 namespace talvero::backend {
 namespace {
@@ -175,6 +178,38 @@ TEST_F(SessionTokensTest, AppliedAnswerKeepsTokensOutOfTheStoreFile) {
   EXPECT_EQ(record.cached_auth_state, applied.value());
   EXPECT_EQ(applied.value()["needsOnboarding"], true);
   EXPECT_EQ(applied.value()["lastSyncedAt"], "2026-03-01T12:00:00+00:00");
+}
+
+// A sign-in answer too deep for the store file must not be saved: the next
+// start would find the file unreadable and reset the settings and history.
+TEST_F(SessionTokensTest, AnswerTooDeepForTheStoreIsRefusedAndARestartLosesNothing) {
+  state->store->with([](store::StoredAppData& record) {
+    record.settings["language"] = "de";
+    record.migrated_from_electron = "electron-v1";
+  });
+  ASSERT_TRUE(store::save_store(*state).ok());
+  struct Case {
+    int levels;  // of `extra`; the answer object and the record add two
+    bool applied;
+  };
+  for (const Case c : {Case{126, true}, Case{127, false}, Case{129, false}}) {
+    SCOPED_TRACE(c.levels);
+    const std::string file_before = store_file_text();
+    Json answer = auth_answer("a", "r");
+    answer["extra"] = testing::nested_arrays(c.levels);
+    auto applied = apply_auth_response(services, *state, answer, "/auth/login");
+    EXPECT_EQ(applied.ok(), c.applied);
+    if (!c.applied) {
+      EXPECT_EQ(applied.error(), "nesting deeper than 128 levels");
+      EXPECT_EQ(store_file_text(), file_before);
+    }
+
+    auto restarted = store::load_store(folder, store::default_settings());
+    ASSERT_TRUE(restarted.ok()) << restarted.error();
+    EXPECT_EQ(restarted.value().data.settings["language"], "de");
+    ASSERT_TRUE(restarted.value().data.auth_session);
+    EXPECT_EQ(restarted.value().data.auth_session->at("extra"), testing::nested_arrays(126));
+  }
 }
 
 TEST_F(SessionTokensTest, OnlySignUpTurnsCloudBackupOn) {

@@ -30,6 +30,15 @@ TEST(AppDataDir, FollowsXdgDataHomeElseHome) {
   }
 }
 
+TEST(HomeDir, UnknownWithoutHomeOrPasswordEntry) {
+  ScopedEnv home("HOME", nullptr);
+  // No account has this id, so there is no password entry to fall back on.
+  constexpr uid_t kNoSuchUser = 0x7ffffff0;
+  auto dir = home_dir(kNoSuchUser);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_EQ(dir.error(), "unknown path");
+}
+
 TEST(AppDataDir, CreatesNothing) {
   auto dir = app_data_dir("com.example.nothing-made");
   ASSERT_TRUE(dir.ok());

@@ -249,6 +249,30 @@ TEST_F(ModelDownloadTest, FailedCopyKeepsTheInstalledModel) {
   EXPECT_FALSE(fs::exists(support / "parakeet-models" / "parakeet-tdt-0.6b-v3-int8.partial"));
 }
 
+// The stall limit bounds each wait for more of the body, however long the
+// whole download takes.
+TEST(ArchiveFetch, TricklingDownloadKeepsGoingPastTheStallLimit) {
+  FakeBackend server;
+  const std::string body = "0123456789";  // nine pauses of 250 ms: over twice the limit in all
+  server.answer("GET", "/a.tar.gz", FakeAnswer(200, body, "application/gzip").trickled(1, std::chrono::milliseconds(250)));
+  const fs::path archive = testing::make_temp_dir("fetch") / "a.tar.gz";
+  std::atomic<bool> cancel{false};
+  auto fetched = fetch_archive(server.base_url() + "/a.tar.gz", archive, cancel, {}, std::chrono::seconds(1));
+  ASSERT_TRUE(fetched.ok()) << fetched.error();
+  EXPECT_EQ(read_bytes(archive), body);
+}
+
+TEST(ArchiveFetch, SilenceLongerThanTheStallLimitEndsTheDownload) {
+  FakeBackend server;
+  server.answer("GET", "/a.tar.gz", FakeAnswer(200, "0123456789", "application/gzip").stalls_after(4));
+  const fs::path archive = testing::make_temp_dir("fetch") / "a.tar.gz";
+  std::atomic<bool> cancel{false};
+  const std::string url = server.base_url() + "/a.tar.gz";
+  auto fetched = fetch_archive(url, archive, cancel, {}, std::chrono::seconds(1));
+  ASSERT_FALSE(fetched.ok());
+  EXPECT_EQ(fetched.error(), "request or response body error for url (" + url + ")");
+}
+
 TEST_F(ModelDownloadTest, NoModelHostIsADownloadFailure) {
   Json answer = download_model(PARAKEET_MODEL, "http://127.0.0.1:" + std::to_string(FakeBackend::closed_port()),
                                support, cancel, {});

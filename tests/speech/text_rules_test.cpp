@@ -25,6 +25,11 @@ TEST(CleanTokenSpacing, Table) {
       {"x \u043c\u0438\u0440", "x \u043c\u0438\u0440"},
       {"a\u00a0b", "a b"},          // any white space before a word becomes a plain space
       {"", ""},
+      // A combining mark or a joiner after white space is a word character too.
+      {"a \u0301b", "a \u0301b"},
+      {"a  \u0301", "a \u0301"},
+      {"a \u200db", "a \u200db"},
+      {"\u0301 \u200d", "\u0301 \u200d"},
   };
   for (const auto& c : cases) EXPECT_EQ(clean_token_spacing(c.joined), c.expected) << c.joined;
 }

@@ -195,6 +195,7 @@ TEST_F(LoadStoreTest, UnreadableRecordIsKeptAsideThenReplaced) {
   const std::vector<std::string> unreadable = {
       "", "  \n", "not json", R"({"version": 1.5})", R"({"version": 1, "version": 1})",
       R"({"onboardingCompleted": null})", "{} x", std::string("{}\0x", 4), "[1,2,3,4,5,6,7,8,9,10,11]",
+      "\xEF\xBB\xBF{}",  // only whitespace may stand around the value, not a byte-order mark
   };
   for (const std::string& text : unreadable) {
     SCOPED_TRACE(text);
@@ -407,6 +408,14 @@ TEST_F(FindLegacyStoreTest, TakesTheFirstReadableCandidateInOrder) {
   // Any JSON value counts.
   put("talvero", "config.json", " [1] ");
   EXPECT_EQ(found(), "[1]");
+}
+
+// A byte-order mark makes a candidate unreadable: it must not win over a
+// later candidate that is valid.
+TEST_F(FindLegacyStoreTest, ByteOrderMarkMakesACandidateUnreadable) {
+  put("Talvero", "config.json", "\xEF\xBB\xBF" + Json{{"from", "with mark"}}.dump());
+  put("talvero", "config.json");
+  EXPECT_EQ(found(), "talvero/config.json");
 }
 
 TEST_F(FindLegacyStoreTest, HomeDecidesWhereAndWhether) {

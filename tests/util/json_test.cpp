@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace talvero::util {
 namespace {
@@ -197,6 +198,59 @@ TEST(ParseJson, Refusals) {
       EXPECT_FALSE(parsed.error().empty());
     }
   }
+}
+
+// The reader's message, then the position of the fault where it is known.
+TEST(ParseJson, ErrorTexts) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"x", "syntax error while parsing value - invalid literal; last read: 'x' at line 1 column 1"},
+      {"{\n \"a\": tru }", "syntax error while parsing value - invalid literal; last read: '\"a\": tru ' at line 2 column 10"},
+      {"\xEF\xBB\xBF{}", "byte-order mark is not allowed at line 1 column 1"},
+      {std::string("[1,\n\0]", 6), "NUL character is not allowed at line 2 column 1"},
+      {"1e400", "number overflow parsing '1e400'"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_json(c.text);
+    ASSERT_FALSE(parsed.ok()) << c.text;
+    EXPECT_EQ(parsed.error(), c.error);
+  }
+}
+
+std::string nested_arrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(ParseJson, NestingIsLimited) {
+  EXPECT_TRUE(parse_json(nested_arrays(128)).ok());
+  // Brackets inside texts do not count, and the position is the 129th container's.
+  auto deep = parse_json("{\"[\":\n" + std::string(128, '[') + "{}" + std::string(128, ']') + "}");
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error(), "nesting deeper than 128 levels at line 2 column 128");
+  // A text far deeper than any stack allows is refused without a crash.
+  auto huge = parse_json(nested_arrays(50000));
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error(), "nesting deeper than 128 levels at line 1 column 129");
+  // Even when a syntax error follows, the nesting is the first fault.
+  EXPECT_EQ(parse_json(std::string(200, '[') + "x").error(), "nesting deeper than 128 levels at line 1 column 129");
+}
+
+TEST(ParseJson, TopLevelKeysInTextOrder) {
+  std::vector<std::string> keys;
+  auto parsed = parse_json(R"({"b": {"inner": 1}, "a": 2, "b": 3})", [&](const std::string& key) { keys.push_back(key); });
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "b"}));
+  EXPECT_EQ(parsed.value()["b"], 3);
+}
+
+TEST(NestingWithin, CountsContainersOnly) {
+  EXPECT_TRUE(nesting_within(Json(1), 0));
+  EXPECT_FALSE(nesting_within(Json::array(), 0));
+  EXPECT_TRUE(nesting_within(Json::array(), 1));
+  Json value = {{"a", {1, {{"b", Json::array()}}}}};  // object, array, object, array
+  EXPECT_TRUE(nesting_within(value, 4));
+  EXPECT_FALSE(nesting_within(value, 3));
 }
 
 }  // namespace

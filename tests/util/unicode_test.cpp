@@ -103,5 +103,32 @@ TEST(IsValidUtf8, Table) {
   for (const char* text : invalid) EXPECT_FALSE(is_valid_utf8(text)) << text;
 }
 
+// One U+FFFD for each maximal subpart of an ill-formed sequence, not one per byte.
+TEST(ToUtf8Lossy, OneReplacementPerMaximalSubpart) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xE2\x82" "b", "a" + r + "b"},              // truncated 3-byte sequence
+      {"\xF0\x9F\x98" "!", r + "!"},                 // truncated 4-byte sequence
+      {"\xF0\x9F\x98", r},                           // ... at the end
+      {"\xFF\xFE", r + r},                           // bytes that never start a sequence
+      {"\xC0\xAF", r + r},                           // overlong lead
+      {"\xED\xA0\x80", r + r + r},                   // surrogate: ED then two stray bytes
+      {"\xE0\x80\x80", r + r + r},                   // overlong: E0 takes no 80
+      {"\xF4\x90\x80\x80", r + r + r + r},           // above U+10FFFF
+      {"\xE2\x82\xE2\x82\xAC", r + "\xE2\x82\xAC"},  // a broken sequence before a whole one
+      {"\x80\x80x", r + r + "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_utf8_lossy(c.bytes), c.text) << c.bytes;
+}
+
+TEST(AsciiLower, OnlyAsciiLettersChange) {
+  EXPECT_EQ(ascii_lower("Content-Type: TEXT/Plain; \xC3\x84"), "content-type: text/plain; \xC3\x84");
+}
+
 }  // namespace
 }  // namespace talvero::util

@@ -26,18 +26,20 @@ util::Result<std::filesystem::path> xdg_folder(const char* variable, const char*
 
 }  // namespace
 
-util::Result<std::filesystem::path> home_dir() {
+util::Result<std::filesystem::path> home_dir() { return home_dir(::getuid()); }
+
+util::Result<std::filesystem::path> home_dir(uid_t user) {
   if (const char* home = non_empty_env("HOME")) return std::filesystem::path(home);
 
   long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
       found->pw_dir && *found->pw_dir) {
     return std::filesystem::path(found->pw_dir);
   }
-  return util::fail("The home folder is not known: HOME is not set and the user has no password entry");
+  return util::fail(std::string(kUnknownPathText));
 }
 
 util::Result<std::filesystem::path> data_home() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,14 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
     hold_back(answer.delay);
     response.status = answer.status;
     for (const auto& [key, value] : answer.headers) response.set_header(key, value);
-    if (answer.chunked) {
+    if (answer.trickle_piece > 0 || answer.stall_after) {
+      response.set_content_provider(answer.body.size(), answer.content_type,
+                                    [this, answer](size_t offset, size_t, httplib::DataSink& sink) {
+                                      return provide_body(answer, offset, [&](const char* data, std::size_t size) {
+                                        return sink.write(data, size);
+                                      });
+                                    });
+    } else if (answer.chunked) {
       response.set_chunked_content_provider(answer.content_type, [body = answer.body](size_t, httplib::DataSink& sink) {
         sink.write(body.data(), body.size());
         sink.done();
@@ -104,6 +112,20 @@ void FakeBackend::hold_back(std::chrono::milliseconds delay) {
   if (delay.count() <= 0) return;
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, delay, [this] { return stopping_; });
+}
+
+bool FakeBackend::provide_body(const FakeAnswer& answer, std::size_t offset,
+                               std::function<bool(const char*, std::size_t)> write) {
+  if (answer.stall_after && offset >= *answer.stall_after) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_; });
+    return false;
+  }
+  if (offset > 0) hold_back(answer.trickle_pause);
+  std::size_t end = answer.body.size();
+  if (answer.trickle_piece > 0) end = std::min(end, offset + answer.trickle_piece);
+  if (answer.stall_after) end = std::min(end, *answer.stall_after);
+  return write(answer.body.data() + offset, end - offset);
 }
 
 std::vector<RecordedRequest> FakeBackend::requests() const {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,12 +39,29 @@ struct FakeAnswer {
     return *this;
   }
 
+  // The body goes out `piece` bytes at a time with `pause` before each later
+  // piece (ended early when the server stops).
+  FakeAnswer& trickled(std::size_t piece, std::chrono::milliseconds pause) {
+    trickle_piece = piece;
+    trickle_pause = pause;
+    return *this;
+  }
+  // Only the first `bytes` of the body go out; then the answer stays silent
+  // until the server stops. The head still announces the whole length.
+  FakeAnswer& stalls_after(std::size_t bytes) {
+    stall_after = bytes;
+    return *this;
+  }
+
   int status;
   std::string body;
   std::string content_type;
   std::chrono::milliseconds delay{0};
   std::vector<std::pair<std::string, std::string>> headers;
   bool chunked = false;
+  std::size_t trickle_piece = 0;  // 0: the body in one piece
+  std::chrono::milliseconds trickle_pause{0};
+  std::optional<std::size_t> stall_after;
 };
 
 // One part of a multipart form request.
@@ -99,6 +117,8 @@ class FakeBackend {
  private:
   FakeAnswer next_answer(const std::string& method, const std::string& path);
   void hold_back(std::chrono::milliseconds delay);
+  // Sends `answer`'s body in the pieces it asks for; false once it stalls.
+  bool provide_body(const FakeAnswer& answer, std::size_t offset, std::function<bool(const char*, std::size_t)> write);
 
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
