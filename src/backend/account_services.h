@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "backend/api_request.h"
-#include "backend/event_sink.h"
+#include "util/event_sink.h"
 #include "platform/keychain.h"
 
 namespace talvero::backend {
@@ -27,7 +27,7 @@ using LegacyRefreshTokenReader = std::function<std::optional<std::string>(const 
 
 struct AccountServices {
   std::shared_ptr<platform::Keychain> keychain;
-  EventSink emit_event;
+  util::EventSink emit_event;
   Clock clock = [] { return std::chrono::system_clock::now(); };
   std::chrono::milliseconds request_time_limit = kRequestTimeLimit;
   LegacyRefreshTokenReader legacy_refresh_token;

@@ -1,4 +1,5 @@
 #include "managers/level_meter.h"
+#include "util/page_events.h"
 
 #include <kiss_fft.h>
 
@@ -140,7 +141,7 @@ std::optional<BandLevels> LevelMeter::push(const Chunk& chunk) {
 void LevelMeter::mark_emitted() { last_emit_ = clock_->now(); }
 
 void run_audio_visualizer(ChunkReceiver receiver, std::uint32_t sample_rate, std::shared_ptr<const Clock> clock,
-                          EventSink emit, std::function<bool()> overlay_exists) {
+                          util::EventSink emit, std::function<bool()> overlay_exists) {
   LevelMeter meter(sample_rate, std::move(clock));
   while (auto chunk = receiver.recv()) {
     auto levels = meter.push(*chunk);
@@ -148,7 +149,7 @@ void run_audio_visualizer(ChunkReceiver receiver, std::uint32_t sample_rate, std
     if (overlay_exists && overlay_exists()) {
       util::Json payload = util::Json::array();
       for (float level : *levels) payload.push_back(level);
-      emit_event(emit, kMicLevel, payload);
+      util::emit_event(emit, util::events::kMicLevel, payload);
     }
     meter.mark_emitted();
   }

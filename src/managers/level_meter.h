@@ -17,7 +17,7 @@
 
 #include "managers/chunk_queue.h"
 #include "managers/clock.h"
-#include "managers/recording_events.h"
+#include "util/event_sink.h"
 
 namespace talvero::managers {
 
@@ -82,6 +82,6 @@ class LevelMeter {
 // The thread body: until every sender of the queue is gone. `overlay_exists`
 // tells whether the overlay window is there to show the frame.
 void run_audio_visualizer(ChunkReceiver receiver, std::uint32_t sample_rate, std::shared_ptr<const Clock> clock,
-                          EventSink emit, std::function<bool()> overlay_exists);
+                          util::EventSink emit, std::function<bool()> overlay_exists);
 
 }  // namespace talvero::managers

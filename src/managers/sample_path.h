@@ -15,7 +15,7 @@
 #include "managers/audio_recording_manager.h"
 #include "managers/chunk_queue.h"
 #include "managers/clock.h"
-#include "managers/recording_events.h"
+#include "util/event_sink.h"
 #include "platform/audio_input.h"
 
 namespace talvero::managers {
@@ -48,7 +48,7 @@ struct InputCallbackState {
   std::shared_ptr<const Clock> clock;
   Instant last_speech_check;
   bool speech_detected = false;
-  EventSink emit;
+  util::EventSink emit;
 };
 
 // One buffer of `count` interleaved samples in `format` (a capturable one).
@@ -56,6 +56,6 @@ void on_input_data(InputCallbackState& state, platform::SampleFormat format, con
                    std::size_t count);
 
 // "Microphone stream error: {}" as `recording-error`; the recording goes on.
-void on_stream_error(const EventSink& emit, const std::string& text);
+void on_stream_error(const util::EventSink& emit, const std::string& text);
 
 }  // namespace talvero::managers

@@ -5,13 +5,15 @@
 #include "store/stored_app_data.h"
 #include "util/json.h"
 
-namespace talvero::app {
-struct AppState;
-}
-
 namespace talvero::store {
 
 using util::Json;
+
+struct StoreCells;
+
+// The sixteen members that `normalize_settings` supplies, with their default
+// values: the one table of setting defaults.
+const Json& setting_defaults();
 
 // The seventeen defaults, `transcriptionHistory` an empty array included.
 Json default_settings();
@@ -31,11 +33,8 @@ Json normalize_prompt_words(const Json& value);
 
 // The normalised settings with the normalised stored history under
 // `transcriptionHistory`, taken under the store lock.
-Json read_settings(const app::AppState& state);
+Json read_settings(StoreCells& store);
 
-// The normalised settings alone, for code that reads a setting: the same
-// values as `read_settings` without normalising and sorting the history.
-Json read_setting_values(const app::AppState& state);
 
 // The same snapshot for a record the caller already holds locked.
 Json settings_with_history(const StoredAppData& record);
