@@ -7,6 +7,7 @@
 #include "app/setup_secrets.h"
 #include "app/app_harness.h"
 #include "backend/session_tokens.h"
+#include "managers/recording_services.h"
 
 namespace talvero::app {
 namespace {
@@ -47,6 +48,23 @@ TEST_F(SetupHook, AFirstStartWritesTheDefaultRecordAndFindsNoSecret) {
   EXPECT_FALSE(state->session->refresh_token.get().has_value());
   EXPECT_FALSE(state->session->remembered_password.get().has_value());
   EXPECT_EQ(keychain->size(), 0u);
+}
+
+// The closures setup stores in managed states (the overlay calls, the account
+// refresh's event sink) hold the application weakly: once the application is
+// dropped, its states are freed instead of keeping each other alive.
+TEST_F(SetupHook, TheManagedStatesAreFreedOnceTheApplicationIsGone) {
+  auto recording = std::make_shared<managers::RecordingServices>();
+  recording->store = state->store;
+  std::weak_ptr<managers::RecordingServices> watched = recording;
+  app.builder.manage(std::move(recording));
+  start();
+  ASSERT_TRUE(watched.lock()->overlay.show_state);
+
+  page.reset();
+  app.stop(0);
+  app.app = framework::App();
+  EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "account_fixture.h"
 #include "backend/account_commands.h"
 #include "backend/auth_state.h"
@@ -164,6 +167,19 @@ TEST_F(AccountCommandsTest, CompletingOnboarding) {
     EXPECT_TRUE(state->store->record.get().onboarding_completed);
     EXPECT_EQ(events->all().back().second, stored);
   }
+}
+
+// The event goes out while the store lock is still held, so no other change
+// of the record can come between this change and its event.
+TEST_F(AccountCommandsTest, CompletingOnboardingSendsItsEventUnderTheStoreLock) {
+  std::optional<bool> lock_was_free;
+  services.emit_event = [&](std::string_view name, const Json&) {
+    if (name != "auth-state-changed") return;
+    std::thread([&] { lock_was_free = state->store->record.try_with([](store::StoredAppData&) {}); }).join();
+  };
+  EXPECT_EQ(onboarding_complete(services, *state->store), nullptr);
+  ASSERT_TRUE(lock_was_free.has_value());
+  EXPECT_FALSE(*lock_was_free);
 }
 
 TEST_F(AccountCommandsTest, CompletingOnboardingWhileSignedOut) {
