@@ -81,7 +81,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The one shared recording manager, and what its recordings use.
   builder.manage(std::make_shared<managers::AudioRecordingManager>());
-  builder.manage(make_recording_services(state->store, std::move(options.audio_host), std::move(options.frontmost_app)));
+  builder.manage(
+      make_recording_services(state->store, std::move(options.audio_host), std::move(options.frontmost_app)));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

@@ -15,8 +15,8 @@ Json auth_failure(const std::string& message) { return Json{{"success", false}, 
 
 Json auth_success(const Json& auth) { return Json{{"success", true}, {"authState", auth}}; }
 
-Json authenticate_with_backend(const AccountServices& services, store::StoreCells& store, SessionCells& session, std::string_view path,
-                               const Json& data) {
+Json authenticate_with_backend(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                               std::string_view path, const Json& data) {
   ApiRequest request = services.request(HttpMethod::post, path);
   request.json_body(data);
   auto answer = send_account_request(request);
@@ -26,8 +26,8 @@ Json authenticate_with_backend(const AccountServices& services, store::StoreCell
   return auth_success(auth.value());
 }
 
-Json post_user_message(const AccountServices& services, store::StoreCells& store, SessionCells& session, std::string_view path,
-                       const Json& payload) {
+Json post_user_message(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                       std::string_view path, const Json& payload) {
   // Signed out users can still write to us; the token's own failure is dropped.
   auto token = ensure_access_token(services, store, session);
   ApiRequest request = services.request(HttpMethod::post, path);
@@ -133,8 +133,9 @@ Json onboarding_complete(const AccountServices& services, store::StoreCells& sto
 
 Json onboarding_get_state(store::StoreCells& store) {
   Json auth = cached_auth_state(store);
-  auto [onboarding_completed, has_signed_in_before] = store.record.with(
-      [](const store::StoredAppData& record) { return std::pair(record.onboarding_completed, record.has_signed_in_before); });
+  auto [onboarding_completed, has_signed_in_before] = store.record.with([](const store::StoredAppData& record) {
+    return std::pair(record.onboarding_completed, record.has_signed_in_before);
+  });
   // A member of an object, or `fallback` when the member is absent.
   auto member_or = [](const Json& object, std::string_view key, Json fallback) {
     return object.is_object() && object.contains(key) ? object[key] : fallback;
@@ -153,7 +154,8 @@ Json onboarding_get_state(store::StoreCells& store) {
   };
 }
 
-Json save_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data) {
+Json save_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                      const Json& data) {
   const Json& enabled_value = member_or_null(data, "enabled");
   bool enabled = enabled_value.is_boolean() && enabled_value.get<bool>();
   const Json& email = member_or_null(data, "email");
@@ -186,11 +188,13 @@ Json load_remember_me(const AccountServices& services, store::StoreCells& store,
   return Json{{"enabled", enabled}, {"email", member_or_null(stored, "email")}, {"password", password}};
 }
 
-Json submit_feedback(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& payload) {
+Json submit_feedback(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                     const Json& payload) {
   return post_user_message(services, store, session, "/feedback", payload);
 }
 
-Json submit_support_request(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& payload) {
+Json submit_support_request(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                            const Json& payload) {
   return post_user_message(services, store, session, "/support", payload);
 }
 

@@ -39,13 +39,16 @@ Json onboarding_complete(const AccountServices& services, store::StoreCells& sto
 Json onboarding_get_state(store::StoreCells& store);
 
 // data: {enabled, email, password}; answers {success: true}.
-Json save_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data);
+Json save_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                      const Json& data);
 // {enabled, email, password}; the password only while remember-me is enabled.
 Json load_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session);
 
 // The backend's answer, or {success: false, error}. A bearer token goes along
 // only when one can be had.
-Json submit_feedback(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& payload);
-Json submit_support_request(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& payload);
+Json submit_feedback(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                     const Json& payload);
+Json submit_support_request(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                            const Json& payload);
 
 }  // namespace talvero::backend

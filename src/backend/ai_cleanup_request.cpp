@@ -26,8 +26,8 @@ util::Result<Json> request_ai_cleanup(const AccountServices& services, store::St
       {"context", {{"appName", text_or_null(request.app_name)}, {"windowTitle", text_or_null(request.window_title)}}},
       {"vocabularyHint", text_or_null(request.vocabulary_hint)},
   };
-  auto sent = send_request(
-      services.request(HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
+  auto sent =
+      send_request(services.request(HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
   if (!sent) return util::fail(sent.error().text());
   return read_backend_json(sent.value());
 }

@@ -23,8 +23,7 @@ bool refresh_once(const AccountServices& services, const WeakAccountCells& cells
 
 }  // namespace
 
-void run_auth_refresh_loop(AccountServices services, WeakAccountCells cells,
-                           std::chrono::milliseconds interval) {
+void run_auth_refresh_loop(AccountServices services, WeakAccountCells cells, std::chrono::milliseconds interval) {
   for (;;) {
     try {
       if (!refresh_once(services, cells)) return;

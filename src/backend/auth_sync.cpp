@@ -6,7 +6,8 @@
 
 namespace talvero::backend {
 
-util::Json sync_auth_state(const AccountServices& services, store::StoreCells& store, SessionCells& session, bool force) {
+util::Json sync_auth_state(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                           bool force) {
   auto token = ensure_access_token(services, store, session);
   if (!token) return cached_auth_state(store);
 

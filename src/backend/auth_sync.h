@@ -11,6 +11,7 @@ namespace talvero::backend {
 // The cached account state after the attempt; never fails. A failing status
 // changes nothing and sends nothing; a backend that cannot be reached turns
 // the state offline. `force` asks the backend to skip its own cache.
-util::Json sync_auth_state(const AccountServices& services, store::StoreCells& store, SessionCells& session, bool force);
+util::Json sync_auth_state(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                           bool force);
 
 }  // namespace talvero::backend

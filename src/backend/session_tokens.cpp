@@ -78,15 +78,14 @@ void set_refresh_token(SessionCells& session, std::optional<std::string> token) 
   session.refresh_token.set(std::move(token));
 }
 
-std::optional<std::string> remembered_password(SessionCells& session) {
-  return session.remembered_password.get();
-}
+std::optional<std::string> remembered_password(SessionCells& session) { return session.remembered_password.get(); }
 
 void set_remembered_password(SessionCells& session, std::optional<std::string> password) {
   session.remembered_password.set(std::move(password));
 }
 
-util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session) {
   std::uint64_t usable_after = services.now_ms() + kAccessTokenMarginMs;
   auto cached = session.access_token.with([&](const std::optional<AccessTokenCache>& cache) {
     return cache && usable_after < cache->expires_at_ms ? std::optional<std::string>(cache->token) : std::nullopt;
@@ -150,7 +149,8 @@ util::Result<Json> apply_auth_response(const AccountServices& services, store::S
   return auth;
 }
 
-std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session) {
   std::optional<std::string> token = keychain_get(services, kRefreshTokenEntry);
 
   if (!token) {

@@ -37,7 +37,8 @@ void set_remembered_password(SessionCells& session, std::optional<std::string> p
 // the account offline and keeps the tokens; one rejected with 400, 401 or 403
 // signs out locally and deletes the stored refresh token; any other failure
 // keeps everything as it was. Each failure answers the error text.
-util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store, SessionCells& session);
+util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session);
 
 // Applies a sign-in, sign-up or refresh answer: tokens to memory (the refresh
 // token also to the keychain, whose failure fails the call), the answer
@@ -48,7 +49,8 @@ util::Result<Json> apply_auth_response(const AccountServices& services, store::S
 
 // The keychain entry, else the stored answer, else (while signed in) the
 // earlier version's store. A hit goes to memory and the keychain.
-std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store, SessionCells& session);
+std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session);
 
 // Local sign-out: the stored answer removed, the signed-out state cached, the
 // memory tokens dropped, saved. Sends nothing and leaves the keychain alone.

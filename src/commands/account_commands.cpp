@@ -8,11 +8,13 @@ namespace talvero::commands {
 using backend::make_account_services;
 
 CommandResult login(CommandContext& context) {
-  return backend::login(make_account_services(context.app), *context.state->store, *context.state->session, context.args.json("data"));
+  return backend::login(make_account_services(context.app), *context.state->store, *context.state->session,
+                        context.args.json("data"));
 }
 
 CommandResult signup(CommandContext& context) {
-  return backend::signup(make_account_services(context.app), *context.state->store, *context.state->session, context.args.json("data"));
+  return backend::signup(make_account_services(context.app), *context.state->store, *context.state->session,
+                         context.args.json("data"));
 }
 
 CommandResult logout(CommandContext& context) {
@@ -20,11 +22,13 @@ CommandResult logout(CommandContext& context) {
 }
 
 CommandResult refresh_auth_state(CommandContext& context) {
-  return backend::refresh_auth_state(make_account_services(context.app), *context.state->store, *context.state->session);
+  return backend::refresh_auth_state(make_account_services(context.app), *context.state->store,
+                                     *context.state->session);
 }
 
 CommandResult refresh_auth_state_force(CommandContext& context) {
-  return backend::refresh_auth_state_force(make_account_services(context.app), *context.state->store, *context.state->session);
+  return backend::refresh_auth_state_force(make_account_services(context.app), *context.state->store,
+                                           *context.state->session);
 }
 
 CommandResult get_auth_state(CommandContext& context) { return backend::get_auth_state(*context.state->store); }
@@ -34,7 +38,8 @@ CommandResult request_password_reset(CommandContext& context) {
 }
 
 CommandResult update_user(CommandContext& context) {
-  return backend::update_user(make_account_services(context.app), *context.state->store, *context.state->session, context.args.json("data"));
+  return backend::update_user(make_account_services(context.app), *context.state->store, *context.state->session,
+                              context.args.json("data"));
 }
 
 CommandResult onboarding_complete(CommandContext& context) {
@@ -46,7 +51,8 @@ CommandResult onboarding_get_state(CommandContext& context) {
 }
 
 CommandResult save_remember_me(CommandContext& context) {
-  return backend::save_remember_me(make_account_services(context.app), *context.state->store, *context.state->session, context.args.json("data"));
+  return backend::save_remember_me(make_account_services(context.app), *context.state->store, *context.state->session,
+                                   context.args.json("data"));
 }
 
 CommandResult load_remember_me(CommandContext& context) {
@@ -54,12 +60,13 @@ CommandResult load_remember_me(CommandContext& context) {
 }
 
 CommandResult submit_feedback(CommandContext& context) {
-  return backend::submit_feedback(make_account_services(context.app), *context.state->store, *context.state->session, context.args.json("payload"));
+  return backend::submit_feedback(make_account_services(context.app), *context.state->store, *context.state->session,
+                                  context.args.json("payload"));
 }
 
 CommandResult submit_support_request(CommandContext& context) {
-  return backend::submit_support_request(make_account_services(context.app), *context.state->store, *context.state->session,
-                                         context.args.json("payload"));
+  return backend::submit_support_request(make_account_services(context.app), *context.state->store,
+                                         *context.state->session, context.args.json("payload"));
 }
 
 }  // namespace talvero::commands

@@ -30,7 +30,8 @@ CommandResult test_ai_cleanup(CommandContext& context) {
   request.level = settings.ai_cleanup_level();
   request.language = settings.language_text();
 
-  auto answer = backend::request_ai_cleanup(backend::make_account_services(context.app), *state.store, *state.session, request);
+  auto answer =
+      backend::request_ai_cleanup(backend::make_account_services(context.app), *state.store, *state.session, request);
   if (!answer) return Json{{"success", false}, {"error", answer.error()}};
 
   Json result = std::move(answer).value();
@@ -48,7 +49,8 @@ CommandResult test_ai_connection(CommandContext& context) {
   if (backend::member_or_null(backend::cached_auth_state(*state.store), "authenticated") != Json(true)) {
     return Json{{"connected", false}, {"models", Json::array()}, {"error", kSignInForAiCleanup}};
   }
-  Json auth = backend::sync_auth_state(backend::make_account_services(context.app), *state.store, *state.session, false);
+  Json auth =
+      backend::sync_auth_state(backend::make_account_services(context.app), *state.store, *state.session, false);
   bool connected = false;
   if (backend::member_or_null(auth, "authenticated") == Json(true)) {
     const Json& offline = backend::member_or_null(auth, "offline");

@@ -103,7 +103,8 @@ CommandResult set_system_microphone_name(CommandContext& context) {
   auto applied = app::apply_selected_microphone(*context.audio_manager, name);
   if (!applied) return util::fail(applied.error());
   context.state->store->record.with([&](store::StoredAppData& record) {
-    if (record.settings.is_object()) record.settings["selectedMicrophone"] = name ? util::Json(*name) : util::Json(nullptr);
+    if (record.settings.is_object())
+      record.settings["selectedMicrophone"] = name ? util::Json(*name) : util::Json(nullptr);
   });
   auto saved = store::save_store(*context.state->store);
   if (!saved) return util::fail(saved.error());

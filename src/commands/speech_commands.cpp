@@ -30,10 +30,9 @@ void download(const speech::ModelDescriptor& model, const CommandContext& contex
 }  // namespace
 
 CommandResult transcribe_audio(CommandContext& context) {
-  auto transcript =
-      speech::transcribe_in_cloud(backend::make_account_services(context.app), *context.state->store,
-                                  *context.state->session, context.args.bytes("audioBytes"),
-                                  context.args.optional_text("mimeType"));
+  auto transcript = speech::transcribe_in_cloud(backend::make_account_services(context.app), *context.state->store,
+                                                *context.state->session, context.args.bytes("audioBytes"),
+                                                context.args.optional_text("mimeType"));
   if (!transcript.ok()) return util::fail(transcript.error());
   return util::Json(std::move(transcript).value().text);
 }

@@ -80,8 +80,8 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
   } else if (capture.samples.empty()) {
     if (overlay && overlay->show_error) overlay->show_error("No audio");
     util::emit_event(emit, util::events::kTranscriptionEmpty,
-               empty_payload("no-audio-captured",
-                             "No audio was captured. Check the selected microphone and try again.", capture));
+                     empty_payload("no-audio-captured",
+                                   "No audio was captured. Check the selected microphone and try again.", capture));
   } else {
     manager.is_processing->store(true);
     ProcessingJob job{

@@ -29,9 +29,8 @@ struct Pill {
 // The shared steps of the three pills. The caller has taken `generation`.
 void show_pill(const framework::AppHandle& app, std::shared_ptr<OverlayContext> context,
                std::uint64_t generation, Pill pill) {
-  auto step = [app, context, generation, size = pill.size, event = pill.event,
-               payload = std::move(pill.payload), resends = std::move(pill.resend_ms),
-               hide = pill.hide_at_2000_ms] {
+  auto step = [app, context, generation, size = pill.size, event = pill.event, payload = std::move(pill.payload),
+               resends = std::move(pill.resend_ms), hide = pill.hide_at_2000_ms] {
     auto panel = ensure_overlay_panel(app);
     if (!panel) return;
     show_overlay_panel(app, *panel, overlay_pill_position, size);
@@ -48,15 +47,14 @@ void show_pill(const framework::AppHandle& app, std::shared_ptr<OverlayContext> 
   (void)app.run_on_main(std::move(step));
 }
 
-void show_message_pill(const framework::AppHandle& app, std::string_view log_tag,
-                       framework::LogicalSize size, std::string_view event, const std::string& message) {
+void show_message_pill(const framework::AppHandle& app, std::string_view log_tag, framework::LogicalSize size,
+                       std::string_view event, const std::string& message) {
   util::log_line(std::string(log_tag) + " " + message);
   auto context = overlay_context(app);
   if (!context) return;
   auto generation = context->next_generation();
   context->set_mode(OverlayMode::Pill);
-  show_pill(app, context, generation,
-            Pill{size, event, util::Json::object({{"message", message}}), {80, 200}, true});
+  show_pill(app, context, generation, Pill{size, event, util::Json::object({{"message", message}}), {80, 200}, true});
 }
 
 // Main thread: the panel when it exists (made elsewhere or by us), without making it.

@@ -52,7 +52,8 @@ util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const store:
 
 }  // namespace
 
-util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber, const store::SettingValues& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber,
+                                                      const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording) {
   return transcribe_with([&]() -> LocalTranscriber& { return transcriber; }, settings, app_support_dir, recording);

@@ -29,7 +29,8 @@ struct LocalRecording {
 // chosen model's files under the application-support folder, then hands the
 // job to the worker and blocks until it answers. Never call it on the main
 // thread.
-util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber, const store::SettingValues& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber,
+                                                      const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording);
 

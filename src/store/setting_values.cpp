@@ -36,17 +36,13 @@ SettingValues::SettingValues(Json values) : values_(std::move(values)) {}
 
 std::string SettingValues::shortcut() const { return text_or(values_, setting_defaults(), "shortcut"); }
 
-bool SettingValues::push_to_talk_enabled() const {
-  return flag_or(values_, setting_defaults(), "pushToTalkEnabled");
-}
+bool SettingValues::push_to_talk_enabled() const { return flag_or(values_, setting_defaults(), "pushToTalkEnabled"); }
 
 std::string SettingValues::transcription_mode() const {
   return text_or(values_, setting_defaults(), "transcriptionMode");
 }
 
-bool SettingValues::cloud_backup_enabled() const {
-  return flag_or(values_, setting_defaults(), "cloudBackupEnabled");
-}
+bool SettingValues::cloud_backup_enabled() const { return flag_or(values_, setting_defaults(), "cloudBackupEnabled"); }
 
 std::string SettingValues::language() const { return text_or(values_, setting_defaults(), "language"); }
 
@@ -71,7 +67,8 @@ std::string SettingValues::ai_cleanup_level() const {
 }
 
 SettingValues read_setting_values(StoreCells& store) {
-  return SettingValues(store.record.with([](const StoredAppData& record) { return normalize_settings(record.settings); }));
+  return SettingValues(
+      store.record.with([](const StoredAppData& record) { return normalize_settings(record.settings); }));
 }
 
 ShortcutSettings read_shortcut_settings(StoreCells& store) {

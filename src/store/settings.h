@@ -35,7 +35,6 @@ Json normalize_prompt_words(const Json& value);
 // `transcriptionHistory`, taken under the store lock.
 Json read_settings(StoreCells& store);
 
-
 // The same snapshot for a record the caller already holds locked.
 Json settings_with_history(const StoredAppData& record);
 

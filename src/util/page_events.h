@@ -44,12 +44,30 @@ inline constexpr std::string_view kAssistantAnswer = "assistant-answer";
 inline constexpr std::string_view kAssistantFooterState = "assistant-footer-state";
 
 inline constexpr std::array kPageEvents = {
-    kRecordingPreparing,     kRecordingStarted,      kRecordingStopped,         kRecordingError,
-    kRecordingSpeechState,   kTranscriptionStarted,  kTranscriptionEmpty,       kTranscriptionCompleted,
-    kProcessingError,        kAiCleanupStarted,      kAiCleanupCompleted,       kAiCleanupError,
-    kAssistantAnswerStarted, kAssistantAnswerCompleted, kAssistantAnswerError,  kTextInserted,
-    kTextCopiedToClipboard,  kAuthStateChanged,      kUpdaterStatus,            kFnKeyEvent,
-    kShortcutKeysEvent,      kOptionKeyWarning,      kParakeetDownloadProgress, kCanaryDownloadProgress,
+    kRecordingPreparing,
+    kRecordingStarted,
+    kRecordingStopped,
+    kRecordingError,
+    kRecordingSpeechState,
+    kTranscriptionStarted,
+    kTranscriptionEmpty,
+    kTranscriptionCompleted,
+    kProcessingError,
+    kAiCleanupStarted,
+    kAiCleanupCompleted,
+    kAiCleanupError,
+    kAssistantAnswerStarted,
+    kAssistantAnswerCompleted,
+    kAssistantAnswerError,
+    kTextInserted,
+    kTextCopiedToClipboard,
+    kAuthStateChanged,
+    kUpdaterStatus,
+    kFnKeyEvent,
+    kShortcutKeysEvent,
+    kOptionKeyWarning,
+    kParakeetDownloadProgress,
+    kCanaryDownloadProgress,
 };
 
 inline constexpr std::array kOverlayEvents = {

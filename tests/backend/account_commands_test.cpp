@@ -24,7 +24,9 @@ class AccountCommandsTest : public AccountTest {
  protected:
   void sign_in() {
     answer("POST", "/auth/login", 200, auth_answer("a1", "r1"));
-    ASSERT_EQ(login(services, *state->store, *state->session, Json{{"email", "ann@example.com"}, {"password", "pw"}})["success"], true);
+    ASSERT_EQ(login(services, *state->store, *state->session,
+                    Json{{"email", "ann@example.com"}, {"password", "pw"}})["success"],
+              true);
     backend.reset();
   }
   std::size_t auth_events() const {
@@ -57,13 +59,15 @@ TEST_F(AccountCommandsTest, SignInStoresStateAndRefreshTokenInTheKeychainOnly) {
 
 TEST_F(AccountCommandsTest, SignUpAndItsFailures) {
   answer("POST", "/auth/signup", 200, auth_answer("a1", "r1"));
-  EXPECT_EQ(signup(services, *state->store, *state->session, Json{{"email", "b@x"}, {"password", "pw"}})["success"], true);
+  EXPECT_EQ(signup(services, *state->store, *state->session, Json{{"email", "b@x"}, {"password", "pw"}})["success"],
+            true);
   EXPECT_EQ(backend.requests_to("POST", "/auth/signup").size(), 1u);
 
   answer("POST", "/auth/signup", 422, Json::array({{{"field", "email"}}}));
-  EXPECT_EQ(signup(services, *state->store, *state->session, Json::object()),
-            Json({{"success", false},
-                  {"message", "HTTP status client error (422 Unprocessable Entity) for url (" + url("/auth/signup") + ")"}}));
+  EXPECT_EQ(
+      signup(services, *state->store, *state->session, Json::object()),
+      Json({{"success", false},
+            {"message", "HTTP status client error (422 Unprocessable Entity) for url (" + url("/auth/signup") + ")"}}));
 
   answer("POST", "/auth/login", 200, auth_answer("a1", "r1"));
   keychain->fail_writes_with("Platform secure storage failure: denied");
@@ -194,14 +198,15 @@ TEST_F(AccountCommandsTest, CompletingOnboardingWhileSignedOut) {
 
 TEST_F(AccountCommandsTest, OnboardingState) {
   EXPECT_EQ(onboarding_get_state(*state->store), Json({{"completed", false},
-                                                {"hasSignedInBefore", false},
-                                                {"platform", "macos"},
-                                                {"authenticated", false},
-                                                {"offline", false},
-                                                {"email", nullptr},
-                                                {"profile", nullptr},
-                                                {"completed_step", 0}}));
-  apply_account_response(services, *state->store, Json{{"user", {{"email", "ann@example.com"}, {"onboardingCompleted", true}}}});
+                                                       {"hasSignedInBefore", false},
+                                                       {"platform", "macos"},
+                                                       {"authenticated", false},
+                                                       {"offline", false},
+                                                       {"email", nullptr},
+                                                       {"profile", nullptr},
+                                                       {"completed_step", 0}}));
+  apply_account_response(services, *state->store,
+                         Json{{"user", {{"email", "ann@example.com"}, {"onboardingCompleted", true}}}});
   Json onboarding = onboarding_get_state(*state->store);
   EXPECT_EQ(onboarding["completed"], true);
   EXPECT_EQ(onboarding["hasSignedInBefore"], true);
@@ -211,11 +216,13 @@ TEST_F(AccountCommandsTest, OnboardingState) {
 }
 
 TEST_F(AccountCommandsTest, RememberMe) {
-  Json saved = save_remember_me(services, *state->store, *state->session, Json{{"enabled", true}, {"email", "a@b"}, {"password", "pw"}});
+  Json saved = save_remember_me(services, *state->store, *state->session,
+                                Json{{"enabled", true}, {"email", "a@b"}, {"password", "pw"}});
   EXPECT_EQ(saved, Json({{"success", true}}));
   EXPECT_EQ(keychain->peek("remember-password"), "pw");
   EXPECT_EQ(store_file_text().find("\"pw\""), std::string::npos);
-  EXPECT_EQ(load_remember_me(services, *state->store, *state->session), Json({{"enabled", true}, {"email", "a@b"}, {"password", "pw"}}));
+  EXPECT_EQ(load_remember_me(services, *state->store, *state->session),
+            Json({{"enabled", true}, {"email", "a@b"}, {"password", "pw"}}));
 
   // After a restart the password comes from the keychain.
   set_remembered_password(*state->session, std::nullopt);
@@ -224,7 +231,8 @@ TEST_F(AccountCommandsTest, RememberMe) {
   // Enabled without a password text changes neither.
   save_remember_me(services, *state->store, *state->session, Json{{"enabled", true}, {"email", "c@d"}});
   EXPECT_EQ(keychain->peek("remember-password"), "pw");
-  EXPECT_EQ(load_remember_me(services, *state->store, *state->session), Json({{"enabled", true}, {"email", "c@d"}, {"password", "pw"}}));
+  EXPECT_EQ(load_remember_me(services, *state->store, *state->session),
+            Json({{"enabled", true}, {"email", "c@d"}, {"password", "pw"}}));
 
   save_remember_me(services, *state->store, *state->session, Json{{"enabled", false}});
   EXPECT_EQ(keychain->peek("remember-password"), std::nullopt);
@@ -236,7 +244,8 @@ TEST_F(AccountCommandsTest, RememberMe) {
 TEST_F(AccountCommandsTest, RememberedPasswordStaysHiddenWhileDisabled) {
   ASSERT_TRUE(keychain->set("remember-password", "pw").ok());
   set_remembered_password(*state->session, "pw");
-  EXPECT_EQ(load_remember_me(services, *state->store, *state->session), Json({{"enabled", false}, {"email", nullptr}, {"password", nullptr}}));
+  EXPECT_EQ(load_remember_me(services, *state->store, *state->session),
+            Json({{"enabled", false}, {"email", nullptr}, {"password", nullptr}}));
 }
 
 TEST_F(AccountCommandsTest, FeedbackAndSupport) {
@@ -250,13 +259,16 @@ TEST_F(AccountCommandsTest, FeedbackAndSupport) {
 
   sign_in();
   answer("POST", "/support", 200, Json{{"id", 7}});
-  EXPECT_EQ(submit_support_request(services, *state->store, *state->session, Json{{"email", "a@b"}, {"message", "Help"}}), Json({{"id", 7}}));
+  EXPECT_EQ(
+      submit_support_request(services, *state->store, *state->session, Json{{"email", "a@b"}, {"message", "Help"}}),
+      Json({{"id", 7}}));
   EXPECT_EQ(backend.requests_to("POST", "/support").at(0).header("Authorization"), "Bearer a1");
 
   answer("POST", "/support", 500, Json::object());
-  EXPECT_EQ(submit_support_request(services, *state->store, *state->session, Json::object()),
-            Json({{"success", false},
-                  {"error", "HTTP status server error (500 Internal Server Error) for url (" + url("/support") + ")"}}));
+  EXPECT_EQ(
+      submit_support_request(services, *state->store, *state->session, Json::object()),
+      Json({{"success", false},
+            {"error", "HTTP status server error (500 Internal Server Error) for url (" + url("/support") + ")"}}));
 }
 
 TEST_F(AccountCommandsTest, PasswordReset) {

@@ -20,7 +20,8 @@ class SessionTokensTest : public AccountTest {
  protected:
   // Signed in through an applied login answer, holding refresh token "r1".
   void sign_in() {
-    ASSERT_TRUE(apply_auth_response(services, *state->store, *state->session, auth_answer("a1", "r1"), "/auth/login").ok());
+    ASSERT_TRUE(
+        apply_auth_response(services, *state->store, *state->session, auth_answer("a1", "r1"), "/auth/login").ok());
     backend.reset();
   }
   void expire_access_token() { set_access_token(*state->session, "a1", static_cast<std::uint64_t>(kStartMs)); }
@@ -156,7 +157,8 @@ TEST_F(SessionTokensTest, NoRefreshTokenAnywhere) {
 }
 
 TEST_F(SessionTokensTest, AppliedAnswerKeepsTokensOutOfTheStoreFile) {
-  auto applied = apply_auth_response(services, *state->store, *state->session, auth_answer("secret-access", "secret-refresh"), "/auth/login");
+  auto applied = apply_auth_response(services, *state->store, *state->session,
+                                     auth_answer("secret-access", "secret-refresh"), "/auth/login");
   ASSERT_TRUE(applied.ok()) << applied.error();
 
   std::string file = store_file_text();
@@ -181,7 +183,8 @@ TEST_F(SessionTokensTest, OnlySignUpTurnsCloudBackupOn) {
   state->store->record.with([](store::StoredAppData& record) { record.settings["cloudBackupEnabled"] = false; });
   ASSERT_TRUE(apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/login").ok());
   EXPECT_EQ(state->store->record.get().settings["cloudBackupEnabled"], false);
-  ASSERT_TRUE(apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/signup").ok());
+  ASSERT_TRUE(
+      apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/signup").ok());
   EXPECT_EQ(state->store->record.get().settings["cloudBackupEnabled"], true);
 }
 
@@ -233,7 +236,9 @@ TEST_F(SessionTokensTest, RefreshTokenSources) {
   services.legacy_refresh_token = [](const std::filesystem::path&) { return std::optional<std::string>("legacy"); };
   state->store->record.with([](store::StoredAppData& record) { record.cached_auth_state.reset(); });
   EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), std::nullopt);
-  state->store->record.with([](store::StoredAppData& record) { record.cached_auth_state = Json{{"authenticated", true}}; });
+  state->store->record.with([](store::StoredAppData& record) {
+    record.cached_auth_state = Json{{"authenticated", true}};
+  });
   EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), "legacy");
   EXPECT_EQ(keychain->peek("refresh-token"), "legacy");
 }

@@ -22,12 +22,14 @@ TEST(ReadShortcutSettings, AgreesWithTheWholeSettings) {
   const Case cases[] = {
       {"nothing stored", Json::object(), {"Fn", true}},
       {"not an object", Json::array({1, 2}), {"Fn", true}},
-      {"a chosen shortcut, push-to-talk off", Json{{"shortcut", "Ctrl+Space"}, {"pushToTalkEnabled", false}},
+      {"a chosen shortcut, push-to-talk off",
+       Json{{"shortcut", "Ctrl+Space"}, {"pushToTalkEnabled", false}},
        {"Ctrl+Space", false}},
       {"retired shortcuts become Fn", Json{{"shortcut", "HoldAlt"}}, {"Fn", true}},
       {"an empty shortcut becomes Fn", Json{{"shortcut", ""}}, {"Fn", true}},
       {"nulls take the defaults", Json{{"shortcut", nullptr}, {"pushToTalkEnabled", nullptr}}, {"Fn", true}},
-      {"values of the wrong kind read as the defaults", Json{{"shortcut", 5}, {"pushToTalkEnabled", "no"}},
+      {"values of the wrong kind read as the defaults",
+       Json{{"shortcut", 5}, {"pushToTalkEnabled", "no"}},
        {"Fn", true}},
   };
   for (const Case& c : cases) {
