@@ -21,12 +21,13 @@
   var PAGE_PROTOCOL = window.location.protocol;
   var PAGE_HOST = window.location.host;
 
+  /** @param {unknown} error @returns {string} */
   function errorText(error) {
     if (typeof error === "string") {
       return error;
     }
-    if (error && typeof error.message === "string") {
-      return error.message;
+    if (error && typeof (/** @type {{ message?: unknown }} */ (error).message) === "string") {
+      return /** @type {{ message: string }} */ (error).message;
     }
     return String(error);
   }
@@ -34,6 +35,7 @@
   // Every reply is an envelope {ok: true, value} or {ok: false, error}; the
   // promise settles with the value, or is rejected with the native error text
   // unchanged so that pages can show it as it is.
+  /** @param {string} cmd @param {unknown} [args] @returns {Promise<unknown>} */
   function invoke(cmd, args) {
     var handlers = window.webkit && window.webkit.messageHandlers;
     var channel = handlers && handlers.tlv;
@@ -48,7 +50,9 @@
       return Promise.reject(errorText(error));
     }
     return sent.then(
+      /** @param {unknown} reply */
       function (reply) {
+        /** @type {any} */
         var envelope = reply;
         if (typeof reply === "string") {
           try {
@@ -65,37 +69,50 @@
         }
         throw typeof envelope.error === "string" ? envelope.error : "invalid reply from the native side";
       },
+      /** @param {unknown} error */
       function (error) {
         throw errorText(error);
       },
     );
   }
 
-  // Live listeners by event id: {event, target, handler}.
+  // Live listeners by event id.
+  /** @type {Map<number, { event: string; target: string; handler: (event: import("../src/native/bridge").BridgeEvent) => void }>} */
   var listeners = new Map();
 
+  /**
+   * @param {string} event
+   * @param {(event: import("../src/native/bridge").BridgeEvent) => void} handler
+   * @param {{ target?: string }} [options]
+   */
   function listen(event, handler, options) {
     var target = (options && options.target) || "any";
-    return invoke("plugin:event|listen", { event: event, target: target }).then(function (eventId) {
-      listeners.set(eventId, { event: event, target: target, handler: handler });
-      return function unlisten() {
-        if (!listeners.delete(eventId)) {
-          return Promise.resolve();
-        }
-        return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
-      };
-    });
+    return invoke("plugin:event|listen", { event: event, target: target }).then(
+      /** @param {any} eventId the native listener's id, a number */
+      function (eventId) {
+        listeners.set(eventId, { event: event, target: target, handler: handler });
+        return function unlisten() {
+          if (!listeners.delete(eventId)) {
+            return Promise.resolve();
+          }
+          return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
+        };
+      },
+    );
   }
 
+  /** @param {string} event @param {unknown} [payload] */
   function emit(event, payload) {
     return invoke("plugin:event|emit", { event: event, payload: payload });
   }
 
+  /** @param {string} target @param {string} event @param {unknown} [payload] */
   function emitTo(target, event, payload) {
     return invoke("plugin:event|emit_to", { target: target, event: event, payload: payload });
   }
 
   // Called by the native side with one event that was sent to this page.
+  /** @param {any} message */
   function dispatch(message) {
     if (!message || typeof message.event !== "string") {
       return;
@@ -115,15 +132,16 @@
     });
   }
 
+  /** @param {MouseEvent} event @returns {Element | null} */
   function findLink(event) {
     var path = typeof event.composedPath === "function" ? event.composedPath() : [];
     for (var i = 0; i < path.length; i += 1) {
-      var node = path[i];
+      var node = /** @type {Element} */ (path[i]);
       if (node && typeof node.tagName === "string" && node.tagName.toUpperCase() === "A") {
         return node;
       }
     }
-    var target = event.target;
+    var target = /** @type {Element | null} */ (event.target);
     return target && typeof target.closest === "function" ? target.closest("a") : null;
   }
 
@@ -131,13 +149,14 @@
   // A link in a new window (target "_blank", Ctrl or Shift held) is always
   // taken over; a plain click is taken over when it would leave our pages,
   // because the shell refuses navigation off its own origin.
+  /** @param {MouseEvent} event */
   function onClick(event) {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) {
       return;
     }
     var link = findLink(event);
     var href = link && link.getAttribute("href");
-    if (!href) {
+    if (!link || !href) {
       return;
     }
     var url;
@@ -162,6 +181,7 @@
 
   window.addEventListener("click", onClick);
 
+  /** @param {unknown} value */
   function readOnly(value) {
     return { value: value, writable: false, configurable: false, enumerable: false };
   }

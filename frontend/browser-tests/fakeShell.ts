@@ -1,17 +1,6 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-
-// Answers a signed-in user with finished onboarding would get.
-const ANSWERS: Record<string, unknown> = {
-  get_settings: { uiSoundsEnabled: false, language: "en", shortcut: "Fn" },
-  get_auth_state: { authenticated: true, offline: false, needsOnboarding: false, user: { email: "ana@example.com" } },
-  onboarding_get_state: { completed: true, authenticated: true, completed_step: 9, platform: "linux" },
-  get_recording_state: false,
-  get_transcription_history: [],
-  get_available_microphones: [],
-  check_parakeet_model: { installed: false },
-  check_canary_model: { installed: false },
-};
+import { FAKE_ANSWERS } from "./fakeAnswers";
 
 // The page-side stand-in for the shell's message handler, installed before
 // the real bridge script so that the pages talk through the real bridge.
@@ -45,5 +34,5 @@ export function fakeShellScripts(windowLabel = "main"): string[] {
       "__TLV_OS_INFO__",
       JSON.stringify({ platform: "linux", family: "unix", arch: "x86_64", type: "linux", version: "12", eol: "\n", exe_extension: "", locale: "en-US" }),
     );
-  return [`(${fakeMessageHandler.toString()})(${JSON.stringify(ANSWERS)});`, bridge];
+  return [`(${fakeMessageHandler.toString()})(${JSON.stringify(FAKE_ANSWERS)});`, bridge];
 }

@@ -9,7 +9,8 @@ export function useUpdateToasts(api: NativeAPI | undefined) {
     if (!api) {
       return;
     }
-    api.onUpdaterStatus((status) => {
+    // Ending this one subscription is the cleanup; other pages keep theirs.
+    return api.onUpdaterStatus((status) => {
       const shown = updateToast(status);
       const url = shown.downloadUrl;
       toast(shown.title, {
@@ -26,6 +27,5 @@ export function useUpdateToasts(api: NativeAPI | undefined) {
           : undefined,
       });
     });
-    return () => api.removeAllListeners("updater-status");
   }, [api]);
 }

@@ -1,4 +1,12 @@
-import type { AuthState, Json, OnboardingState, Settings } from "./types";
+import type {
+  AuthState,
+  Json,
+  Microphone,
+  MicrophoneStatus,
+  ModelStatus,
+  OnboardingState,
+  Settings,
+} from "./types";
 
 // Every layer method that follows the plain rule: the method is the camelCase
 // form of its command, and a command with one page argument gets the method's
@@ -93,13 +101,24 @@ interface Answers {
   onboardingGetState: OnboardingState;
   getRecordingState: boolean;
   getAudioLevel: number;
-  getSelectedMicrophone: string | null;
+  getAvailableMicrophones: Microphone[];
+  getSelectedMicrophone: Microphone | null;
+  getMicrophoneStatus: MicrophoneStatus;
+  checkParakeetModel: ModelStatus;
+  checkCanaryModel: ModelStatus;
   clearTranscriptionHistory: boolean;
   deleteHistoryItem: boolean;
 }
 
 type PlainEntry = (typeof PLAIN_COMMANDS)[number];
 type AnswerOf<M> = M extends keyof Answers ? Answers[M] : unknown;
+
+// The answer of each command the layer sends, by command name.
+export type CommandAnswers = { [E in PlainEntry as E[1]]: AnswerOf<E[0]> } & {
+  transcribe_audio: string;
+  open_assistant_overlay: unknown;
+  test_ai_cleanup: unknown;
+};
 
 export type PlainMethods = {
   [E in PlainEntry as E[0]]: E[2] extends keyof ArgumentTypes

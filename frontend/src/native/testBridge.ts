@@ -9,6 +9,7 @@ export function fakeBridge(platform = "linux") {
     confirm(): void;
     refuse(error: string): void;
   }[] = [];
+  const confirmed: typeof pendingListens = [];
   const removers: Record<string, ReturnType<typeof vi.fn>[]> = {};
   const bridge: Bridge = {
     invoke: vi.fn(async () => null),
@@ -42,7 +43,19 @@ export function fakeBridge(platform = "linux") {
     },
     platform,
   };
-  return { bridge, pendingListens, removers };
+  // Confirms every listen still pending.
+  const confirmAll = async () => {
+    for (const listen of pendingListens.splice(0)) {
+      confirmed.push(listen);
+      listen.confirm();
+    }
+    await settle();
+  };
+  // Sends an event to every confirmed listener of it, as the shell would.
+  const deliver = (event: string, payload: unknown) => {
+    confirmed.filter((listen) => listen.event === event).forEach((listen, id) => listen.handler({ event, id, payload }));
+  };
+  return { bridge, pendingListens, removers, confirmAll, deliver };
 }
 
 export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

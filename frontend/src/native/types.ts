@@ -45,3 +45,25 @@ export interface UpdaterStatus {
   latestVersion?: string;
   downloadUrl?: string;
 }
+
+// A local model's files: `modelPath` is where they are (or would be); `error`
+// tells why the folder could not be found.
+export interface ModelStatus {
+  downloaded: boolean;
+  modelPath: string;
+  error?: string;
+}
+
+export interface Microphone {
+  id: string;
+  index: string;
+  name: string;
+  isDefault: boolean;
+}
+
+export interface MicrophoneStatus {
+  supported: boolean;
+  granted: boolean;
+  status: string;
+  message: string;
+}

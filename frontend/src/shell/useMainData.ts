@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { NativeAPI } from "../native/nativeApi";
-import type { AuthState, Settings } from "../native/types";
+import type { AuthState, Microphone, ModelStatus, Settings } from "../native/types";
 
 const FOCUS_DELAY_MS = 150;
 const DEVICE_CHANGE_DELAY_MS = 150;
@@ -13,9 +13,9 @@ export interface MainData {
   authState?: AuthState;
   isRecording?: boolean;
   history?: unknown;
-  microphones?: unknown;
-  parakeetStatus?: unknown;
-  canaryStatus?: unknown;
+  microphones?: Microphone[];
+  parakeetStatus?: ModelStatus;
+  canaryStatus?: ModelStatus;
 }
 
 // The main view's data: the first load, and keeping the account state and
@@ -35,23 +35,22 @@ export function useMainData(api: NativeAPI | undefined): MainData {
       if (alive) setData((current) => ({ ...current, ...patch }));
     };
 
+    // Each answer is kept on its own, so one failing command hides nothing
+    // else; the model checks go last.
+    const load = <K extends keyof MainData>(key: K, request: () => Promise<MainData[K]>) =>
+      request().then(
+        (value) => update({ [key]: value } as Partial<MainData>),
+        (error: unknown) => console.error("Failed to load settings:", error),
+      );
     (async () => {
-      try {
-        const [settings, authState] = await Promise.all([api.getSettings(), api.getAuthState()]);
-        update({ settings, authState });
-        const [isRecording, history, microphones, parakeetStatus, canaryStatus] = await Promise.all([
-          api.getRecordingState(),
-          api.getTranscriptionHistory(),
-          api.getAvailableMicrophones(),
-          api.checkParakeetModel(),
-          api.checkCanaryModel(),
-        ]);
-        update({ isRecording, history, microphones, parakeetStatus, canaryStatus });
-      } catch (error) {
-        console.error("Failed to load settings:", error);
-      } finally {
-        update({ loaded: true });
-      }
+      await Promise.all([load("settings", api.getSettings), load("authState", api.getAuthState)]);
+      await Promise.all([
+        load("isRecording", api.getRecordingState),
+        load("history", api.getTranscriptionHistory),
+        load("microphones", api.getAvailableMicrophones),
+      ]);
+      await Promise.all([load("parakeetStatus", api.checkParakeetModel), load("canaryStatus", api.checkCanaryModel)]);
+      update({ loaded: true });
     })();
 
     const listMicrophones = () => {
@@ -114,7 +113,7 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     document.addEventListener("visibilitychange", onVisibility);
     navigator.mediaDevices?.addEventListener?.("devicechange", onDeviceChange);
 
-    api.onAuthStateChanged((authState) => {
+    const endAuthSubscription = api.onAuthStateChanged((authState) => {
       update({ authState });
       api.getSettings().then(
         (settings) => update({ settings }),
@@ -124,7 +123,7 @@ export function useMainData(api: NativeAPI | undefined): MainData {
 
     return () => {
       alive = false;
-      api.removeAllListeners("auth-state-changed");
+      endAuthSubscription();
       window.removeEventListener("focus", onFocus);
       document.removeEventListener("visibilitychange", onVisibility);
       navigator.mediaDevices?.removeEventListener?.("devicechange", onDeviceChange);
