@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/run.h"
+#include "commands/dispatch_command.h"
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/gtk_backend.h"
 #include "backend/keychain_entries.h"
@@ -20,6 +21,7 @@ int main() {
     return talvero::app::kStartFailedStatus;
   }
   talvero::app::RunOptions options;
+  options.invoke_handler = talvero::commands::dispatch_command;
   options.opener = std::make_unique<gtk::GioOpener>();
   options.keychain =
       std::make_shared<talvero::platform::SecretServiceKeychain>(std::string(talvero::backend::kKeychainService));

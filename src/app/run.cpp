@@ -11,7 +11,6 @@
 #include "app/invoke_key.h"
 #include "app/run_events.h"
 #include "app/setup.h"
-#include "commands/dispatch_command.h"
 #include "framework/backend.h"
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
@@ -39,9 +38,10 @@ int start_failed(const std::string& message) {
 }
 
 std::shared_ptr<managers::RecordingServices> make_recording_services(
-    std::shared_ptr<platform::AudioHost> audio_host, std::shared_ptr<platform::FrontmostAppProvider> frontmost_app,
-    std::shared_ptr<const util::Clock> clock) {
+    std::shared_ptr<store::StoreCells> store, std::shared_ptr<platform::AudioHost> audio_host,
+    std::shared_ptr<platform::FrontmostAppProvider> frontmost_app, std::shared_ptr<const util::Clock> clock) {
   auto services = std::make_shared<managers::RecordingServices>();
+  services->store = std::move(store);
   services->audio_host = std::move(audio_host);
   services->frontmost_app = std::move(frontmost_app);
   services->clock = std::move(clock);
@@ -65,7 +65,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // questions itself, so there is no service object to register.
 
   // The application state.
-  builder.manage(std::make_shared<AppState>(make_initial_app_state()));
+  auto state = std::make_shared<AppState>();
+  builder.manage(state);
   // The keychain of the sign-in secrets, reached by the account code.
   // Without one, every keychain step answers the account code's own error.
   if (options.keychain) builder.manage(std::move(options.keychain));
@@ -84,14 +85,14 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The one shared recording manager, and what its recordings use.
   builder.manage(std::make_shared<managers::AudioRecordingManager>());
-  builder.manage(make_recording_services(std::move(options.audio_host), std::move(options.frontmost_app),
-                                         std::move(clock)));
+  builder.manage(make_recording_services(state->store, std::move(options.audio_host),
+                                         std::move(options.frontmost_app), std::move(clock)));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));
 
   // The command handler.
-  builder.invoke_handler(commands::dispatch_command);
+  if (options.invoke_handler) builder.invoke_handler(std::move(options.invoke_handler));
 
   // The configuration, on a thread with an 8 MiB stack.
   auto context = build_context_on_large_stack(generate_context);

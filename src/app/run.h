@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/app.h"
+#include "framework/invoke.h"
 #include "framework/opener.h"
 
 namespace talvero::framework {
@@ -32,6 +33,9 @@ struct RunOptions {
   std::filesystem::path single_instance_socket;
   // The setup hook; tests replace it.
   framework::SetupHook setup;
+  // The pages' command handler, the command table's dispatcher, chosen by the
+  // caller (start-up sits below the command table); none answers no command.
+  framework::InvokeHandler invoke_handler;
   // The keychain of the sign-in secrets, chosen with the backend (the
   // desktop's Secret Service); tests hand in a fake.
   std::shared_ptr<platform::Keychain> keychain;

@@ -4,15 +4,16 @@
 #include <system_error>
 #include <thread>
 
+#include "app/apply_settings.h"
 #include "app/setup_secrets.h"
 #include "app/state_lookup.h"
+#include "backend/app_account_services.h"
 #include "backend/auth_refresh_thread.h"
-#include "commands/account_commands.h"
-#include "commands/settings_commands.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
 #include "store/load_store.h"
+#include "store/setting_values.h"
 #include "store/settings.h"
 #include "util/log.h"
 
@@ -20,24 +21,12 @@ namespace talvero::app {
 
 namespace {
 
-// Only a stored boolean counts; anything else means on.
-bool launch_at_startup_setting(const util::Json& settings) {
-  const util::Json& value = settings.is_object() ? settings.value("launchAtStartup", util::Json()) : util::Json();
-  return value.is_boolean() ? value.get<bool>() : true;
-}
-
-std::optional<std::string> microphone_setting(const util::Json& settings) {
-  if (!settings.is_object()) return std::nullopt;
-  auto found = settings.find("selectedMicrophone");
-  if (found == settings.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-// The hourly account refresh, on a detached thread that holds the state only
-// weakly. A thread that cannot be started leaves the account to the commands.
-void start_account_refresh(const backend::AccountServices& services, const std::shared_ptr<AppState>& state) {
+// The hourly account refresh, on a detached thread that holds the cells (and,
+// through its event sink, the application) only weakly. A thread that cannot
+// be started leaves the account to the commands.
+void start_account_refresh(const backend::AccountServices& services, const AppState& state) {
   try {
-    backend::start_auth_refresh_thread(services, std::weak_ptr<const AppState>(state)).detach();
+    backend::start_auth_refresh_thread(services, backend::WeakAccountCells{state.store, state.session}).detach();
   } catch (const std::system_error& error) {
     util::log_line(std::string("failed to start the account refresh: ") + error.what());
   }
@@ -55,35 +44,46 @@ util::Status setup_app(framework::AppHandle app) {
   // never poisoned, so placing the record cannot fail.)
   auto loaded = store::load_store(app.app_data_dir(), store::default_settings(), *app.clock());
   if (!loaded) return util::fail(loaded.error());
-  state->store->set(std::move(loaded.value().data));
-  state->store_path->set(loaded.value().path);
+  state->store->record.set(std::move(loaded.value().data));
+  state->store->path.set(loaded.value().path);
 
-  auto services = commands::account_services(app);
+  auto services = backend::make_account_services(app);
   restore_loaded_secrets(services, *state, loaded.value());
 
   // Launch at login, applied at every start, and the chosen microphone.
-  const util::Json settings = store::read_setting_values(*state);
-  auto launch = commands::apply_launch_at_startup(app, launch_at_startup_setting(settings));
+  const store::SettingValues settings = store::read_setting_values(*state->store);
+  auto launch = apply_launch_at_startup(app, settings.launch_at_startup());
   if (!launch) util::log_line("failed to sync launch at startup setting: " + launch.error());
 
-  (void)commands::apply_selected_microphone(*audio_manager, microphone_setting(settings));
+  (void)apply_selected_microphone(*audio_manager, settings.selected_microphone());
 
   sync_refresh_token(services, *state);
   sync_remembered_password(services, *state);
-  start_account_refresh(services, state);
+  start_account_refresh(services, *state);
 
   // What a recording shows on the overlay. Set before any page request can
-  // start a recording: both run on the main thread, setup first.
+  // start a recording: both run on the main thread, setup first. The
+  // closures live in a managed state, so they hold the application weakly.
   if (auto recording = app.state<managers::RecordingServices>()) {
     recording->overlay = managers::RecordingOverlay{
         .forward_state_to_footer =
-            [app](std::string_view overlay_state) {
-              return overlay::forward_overlay_state_to_footer(app, std::string(overlay_state));
+            [weak = app.weak()](std::string_view overlay_state) {
+              auto live = weak.lock();
+              return live && overlay::forward_overlay_state_to_footer(live, std::string(overlay_state));
             },
         .show_state =
-            [app](std::string_view overlay_state) { overlay::show_overlay_state(app, std::string(overlay_state)); },
-        .show_error = [app](std::string_view message) { overlay::show_overlay_error(app, std::string(message)); },
-        .panel_exists = [app] { return overlay::get_overlay_panel(app) != nullptr; },
+            [weak = app.weak()](std::string_view overlay_state) {
+              if (auto live = weak.lock()) overlay::show_overlay_state(live, std::string(overlay_state));
+            },
+        .show_error =
+            [weak = app.weak()](std::string_view message) {
+              if (auto live = weak.lock()) overlay::show_overlay_error(live, std::string(message));
+            },
+        .panel_exists =
+            [weak = app.weak()] {
+              auto live = weak.lock();
+              return live && overlay::get_overlay_panel(live) != nullptr;
+            },
     };
   }
 

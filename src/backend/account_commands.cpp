@@ -15,21 +15,21 @@ Json auth_failure(const std::string& message) { return Json{{"success", false}, 
 
 Json auth_success(const Json& auth) { return Json{{"success", true}, {"authState", auth}}; }
 
-Json authenticate_with_backend(const AccountServices& services, const app::AppState& state, std::string_view path,
-                               const Json& data) {
+Json authenticate_with_backend(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                               std::string_view path, const Json& data) {
   ApiRequest request = services.request(HttpMethod::post, path);
   request.json_body(data);
   auto answer = send_account_request(request);
   if (!answer) return auth_failure(answer.error().text());
-  auto auth = apply_auth_response(services, state, answer.value(), path);
+  auto auth = apply_auth_response(services, store, session, answer.value(), path);
   if (!auth) return auth_failure(auth.error());
   return auth_success(auth.value());
 }
 
-Json post_user_message(const AccountServices& services, const app::AppState& state, std::string_view path,
-                       const Json& payload) {
+Json post_user_message(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                       std::string_view path, const Json& payload) {
   // Signed out users can still write to us; the token's own failure is dropped.
-  auto token = ensure_access_token(services, state);
+  auto token = ensure_access_token(services, store, session);
   ApiRequest request = services.request(HttpMethod::post, path);
   request.json_body(payload);
   if (token) request.bearer_token(token.value());
@@ -48,37 +48,37 @@ HttpResult<Json> patch_profile(const AccountServices& services, std::string_view
 
 }  // namespace
 
-Json login(const AccountServices& services, const app::AppState& state, const Json& data) {
-  return authenticate_with_backend(services, state, "/auth/login", data);
+Json login(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data) {
+  return authenticate_with_backend(services, store, session, "/auth/login", data);
 }
 
-Json signup(const AccountServices& services, const app::AppState& state, const Json& data) {
-  return authenticate_with_backend(services, state, "/auth/signup", data);
+Json signup(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data) {
+  return authenticate_with_backend(services, store, session, "/auth/signup", data);
 }
 
-Json logout(const AccountServices& services, const app::AppState& state) {
-  if (auto refresh_token = session_refresh_token(state)) {
+Json logout(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+  if (auto refresh_token = session_refresh_token(session)) {
     ApiRequest request = services.request(HttpMethod::post, "/auth/logout");
     request.json_body(Json{{"refreshToken", *refresh_token}});
     // The user is signed out locally whatever the backend says.
     (void)send_account_request(request);
   }
   (void)keychain_delete(services, kRefreshTokenEntry);
-  clear_session(state);
-  Json auth = cached_auth_state(state);
+  clear_session(store, session);
+  Json auth = cached_auth_state(store);
   emit_auth_state_changed(services, auth);
   return auth_success(auth);
 }
 
-Json refresh_auth_state(const AccountServices& services, const app::AppState& state) {
-  return sync_auth_state(services, state, false);
+Json refresh_auth_state(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+  return sync_auth_state(services, store, session, false);
 }
 
-Json refresh_auth_state_force(const AccountServices& services, const app::AppState& state) {
-  return sync_auth_state(services, state, true);
+Json refresh_auth_state_force(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+  return sync_auth_state(services, store, session, true);
 }
 
-Json get_auth_state(const app::AppState& state) { return cached_auth_state(state); }
+Json get_auth_state(store::StoreCells& store) { return cached_auth_state(store); }
 
 Json request_password_reset(const AccountServices& services, const std::string& email) {
   ApiRequest request = services.request(HttpMethod::post, "/auth/forgot-password");
@@ -88,8 +88,8 @@ Json request_password_reset(const AccountServices& services, const std::string& 
   return answer.value();
 }
 
-Json update_user(const AccountServices& services, const app::AppState& state, const Json& data) {
-  auto token = ensure_access_token(services, state);
+Json update_user(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data) {
+  auto token = ensure_access_token(services, store, session);
   if (!token) return auth_failure(token.error());
   auto answer = patch_profile(services, "/me", token.value(), Json{{"profile", data}});
   // Backends without PATCH "/me" take the profile itself; only this second
@@ -97,17 +97,17 @@ Json update_user(const AccountServices& services, const app::AppState& state, co
   if (!answer) answer = patch_profile(services, "/me/profile", token.value(), data);
   if (!answer) return auth_failure(answer.error().text());
 
-  apply_account_response(services, state, answer.value());
-  Json auth = cached_auth_state(state);
+  apply_account_response(services, store, answer.value());
+  Json auth = cached_auth_state(store);
   emit_auth_state_changed(services, auth);
   Json result = auth_success(auth);
   result["profile"] = member_or_null(answer.value(), "profile");
   return result;
 }
 
-Json onboarding_complete(const AccountServices& services, const app::AppState& state) {
+Json onboarding_complete(const AccountServices& services, store::StoreCells& store) {
   auto now = services.clock->wall_now();
-  Json auth = state.store->with([&](store::StoredAppData& record) {
+  store.record.with([&](store::StoredAppData& record) {
     record.onboarding_completed = true;
     record.has_signed_in_before = true;
     Json updated = record.cached_auth_state && record.cached_auth_state->is_object() ? *record.cached_auth_state
@@ -122,18 +122,20 @@ Json onboarding_complete(const AccountServices& services, const app::AppState& s
       if (!is_integer_at_least(step, 10)) step = 9;
     }
     record.cached_auth_state = updated;
-    return updated;
+    // Sent under the store lock, so no other change of the record can slip in
+    // between this one and its event. Sending only queues the event for the
+    // main thread, so nothing ever waits on the lock because of it.
+    emit_auth_state_changed(services, updated);
   });
-  // Sent after the store lock is released, so no listener can ever wait on it.
-  emit_auth_state_changed(services, auth);
-  (void)store::save_store(state);
+  (void)store::save_store(store);
   return nullptr;
 }
 
-Json onboarding_get_state(const app::AppState& state) {
-  Json auth = cached_auth_state(state);
-  auto [onboarding_completed, has_signed_in_before] = state.store->with(
-      [](const store::StoredAppData& record) { return std::pair(record.onboarding_completed, record.has_signed_in_before); });
+Json onboarding_get_state(store::StoreCells& store) {
+  Json auth = cached_auth_state(store);
+  auto [onboarding_completed, has_signed_in_before] = store.record.with([](const store::StoredAppData& record) {
+    return std::pair(record.onboarding_completed, record.has_signed_in_before);
+  });
   // A member of an object, or `fallback` when the member is absent.
   auto member_or = [](const Json& object, std::string_view key, Json fallback) {
     return object.is_object() && object.contains(key) ? object[key] : fallback;
@@ -152,45 +154,48 @@ Json onboarding_get_state(const app::AppState& state) {
   };
 }
 
-Json save_remember_me(const AccountServices& services, const app::AppState& state, const Json& data) {
+Json save_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                      const Json& data) {
   const Json& enabled_value = member_or_null(data, "enabled");
   bool enabled = enabled_value.is_boolean() && enabled_value.get<bool>();
   const Json& email = member_or_null(data, "email");
   const Json& password = member_or_null(data, "password");
   if (enabled && password.is_string()) {
     (void)keychain_set(services, kRememberPasswordEntry, password.get_ref<const std::string&>());
-    set_remembered_password(state, password.get<std::string>());
+    set_remembered_password(session, password.get<std::string>());
   } else if (!enabled) {
     (void)keychain_delete(services, kRememberPasswordEntry);
-    set_remembered_password(state, std::nullopt);
+    set_remembered_password(session, std::nullopt);
   }
-  state.store->with([&](store::StoredAppData& record) {
+  store.record.with([&](store::StoredAppData& record) {
     record.remember_me = Json{{"enabled", enabled}, {"email", email}};
   });
-  (void)store::save_store(state);
+  (void)store::save_store(store);
   return Json{{"success", true}};
 }
 
-Json load_remember_me(const AccountServices& services, const app::AppState& state) {
-  Json stored = state.store->with([](const store::StoredAppData& record) { return record.remember_me; });
+Json load_remember_me(const AccountServices& services, store::StoreCells& store, SessionCells& session) {
+  Json stored = store.record.with([](const store::StoredAppData& record) { return record.remember_me; });
   const Json& enabled_value = member_or_null(stored, "enabled");
   bool enabled = enabled_value.is_boolean() && enabled_value.get<bool>();
   // The secret leaves the keychain only while the user wants it remembered.
   Json password = nullptr;
   if (enabled) {
-    auto remembered = remembered_password(state);
+    auto remembered = remembered_password(session);
     if (!remembered) remembered = keychain_get(services, kRememberPasswordEntry);
     if (remembered) password = *remembered;
   }
   return Json{{"enabled", enabled}, {"email", member_or_null(stored, "email")}, {"password", password}};
 }
 
-Json submit_feedback(const AccountServices& services, const app::AppState& state, const Json& payload) {
-  return post_user_message(services, state, "/feedback", payload);
+Json submit_feedback(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                     const Json& payload) {
+  return post_user_message(services, store, session, "/feedback", payload);
 }
 
-Json submit_support_request(const AccountServices& services, const app::AppState& state, const Json& payload) {
-  return post_user_message(services, state, "/support", payload);
+Json submit_support_request(const AccountServices& services, store::StoreCells& store, SessionCells& session,
+                            const Json& payload) {
+  return post_user_message(services, store, session, "/support", payload);
 }
 
 }  // namespace talvero::backend

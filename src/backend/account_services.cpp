@@ -11,7 +11,7 @@ ApiRequest AccountServices::request(HttpMethod method, std::string_view path) co
 }
 
 void AccountServices::emit(std::string_view event, const util::Json& payload) const {
-  if (emit_event) emit_event(event, payload);
+  util::emit_event(emit_event, event, payload);
 }
 
 }  // namespace talvero::backend

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "backend/api_request.h"
-#include "backend/event_sink.h"
+#include "util/event_sink.h"
 #include "platform/keychain.h"
 #include "util/clock.h"
 
@@ -26,7 +26,7 @@ using LegacyRefreshTokenReader = std::function<std::optional<std::string>(const 
 
 struct AccountServices {
   std::shared_ptr<platform::Keychain> keychain;
-  EventSink emit_event;
+  util::EventSink emit_event;
   std::shared_ptr<const util::Clock> clock = util::system_clock();
   std::chrono::milliseconds request_time_limit = kRequestTimeLimit;
   LegacyRefreshTokenReader legacy_refresh_token;

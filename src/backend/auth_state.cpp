@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "store/settings.h"
+#include "util/page_events.h"
 #include "util/time.h"
 
 namespace talvero::backend {
@@ -47,46 +48,46 @@ Json signed_out_auth_state() {
   };
 }
 
-Json cached_auth_state(const app::AppState& state) {
-  auto cached = state.store->with([](const store::StoredAppData& record) { return record.cached_auth_state; });
+Json cached_auth_state(store::StoreCells& store) {
+  auto cached = store.record.with([](const store::StoredAppData& record) { return record.cached_auth_state; });
   // A hand-edited store may hold anything here; only an object is a record.
   if (!cached || !cached->is_object()) return signed_out_auth_state();
   return *cached;
 }
 
-bool cloud_available(const app::AppState& state) {
-  Json cached = cached_auth_state(state);
+bool cloud_available(store::StoreCells& store) {
+  Json cached = cached_auth_state(store);
   return member_or_null(cached, "authenticated") == Json(true) && member_or_null(cached, "offline") != Json(true);
 }
 
-void store_auth_state(const app::AppState& state, const Json& auth) {
+void store_auth_state(store::StoreCells& store, const Json& auth) {
   // An account answer too deep for the store file leaves the known state as it was.
   if (!store::fits_in_record(auth, 1)) return;
   bool offline = member_or_null(auth, "offline") == Json(true);
-  state.store->with([&](store::StoredAppData& record) {
+  store.record.with([&](store::StoredAppData& record) {
     if (!offline) record.settings = store::normalize_settings(record.settings);
     record.cached_auth_state = auth;
     record.has_signed_in_before = true;
   });
-  (void)store::save_store(state);
+  (void)store::save_store(store);
 }
 
-void apply_account_response(const AccountServices& services, const app::AppState& state, const Json& answer) {
-  store_auth_state(state, auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
+void apply_account_response(const AccountServices& services, store::StoreCells& store, const Json& answer) {
+  store_auth_state(store, auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
                                                   services.clock->wall_now()));
 }
 
-Json mark_auth_offline(const AccountServices& services, const app::AppState& state) {
-  Json auth = cached_auth_state(state);
+Json mark_auth_offline(const AccountServices& services, store::StoreCells& store) {
+  Json auth = cached_auth_state(store);
   auth["authenticated"] = true;
   auth["offline"] = true;
-  store_auth_state(state, auth);
+  store_auth_state(store, auth);
   emit_auth_state_changed(services, auth);
   return auth;
 }
 
 void emit_auth_state_changed(const AccountServices& services, const Json& auth) {
-  services.emit(kAuthStateChangedEvent, auth);
+  services.emit(util::events::kAuthStateChanged, auth);
 }
 
 }  // namespace talvero::backend

@@ -4,15 +4,13 @@
 
 #include <chrono>
 
-#include "app/app_state.h"
+#include "store/store_cells.h"
 #include "backend/account_services.h"
 #include "util/json.h"
 
 namespace talvero::backend {
 
 using util::Json;
-
-inline constexpr std::string_view kAuthStateChangedEvent = "auth-state-changed";
 
 // Derived from an account answer's user and profile, synced at `now`.
 // Onboarding is done when the user's `onboardingCompleted` is true or the
@@ -22,21 +20,21 @@ Json auth_state_from_account(const Json& user, const Json& profile, std::chrono:
 Json signed_out_auth_state();
 
 // The stored record, or the signed-out form when none (or no object) is stored.
-Json cached_auth_state(const app::AppState& state);
+Json cached_auth_state(store::StoreCells& store);
 
 // Signed in and not offline.
-bool cloud_available(const app::AppState& state);
+bool cloud_available(store::StoreCells& store);
 
 // Caches the record and saves (a failed save is ignored). Unless the record
 // is offline the stored settings are normalised again.
-void store_auth_state(const app::AppState& state, const Json& auth);
+void store_auth_state(store::StoreCells& store, const Json& auth);
 
 // Derives and stores the record of an account answer ({user, profile}); sends
 // nothing.
-void apply_account_response(const AccountServices& services, const app::AppState& state, const Json& answer);
+void apply_account_response(const AccountServices& services, store::StoreCells& store, const Json& answer);
 
 // The cached record with `authenticated` and `offline` set, stored and sent.
-Json mark_auth_offline(const AccountServices& services, const app::AppState& state);
+Json mark_auth_offline(const AccountServices& services, store::StoreCells& store);
 
 void emit_auth_state_changed(const AccountServices& services, const Json& auth);
 

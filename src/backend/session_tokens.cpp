@@ -68,33 +68,32 @@ void strip_stored_tokens(Json& auth_session) {
 
 }  // namespace
 
-void set_access_token(const app::AppState& state, std::string token, std::uint64_t expires_at_ms) {
-  state.access_token->set(app::AccessTokenCache{std::move(token), expires_at_ms});
+void set_access_token(SessionCells& session, std::string token, std::uint64_t expires_at_ms) {
+  session.access_token.set(AccessTokenCache{std::move(token), expires_at_ms});
 }
 
-std::optional<std::string> session_refresh_token(const app::AppState& state) { return state.refresh_token->get(); }
+std::optional<std::string> session_refresh_token(SessionCells& session) { return session.refresh_token.get(); }
 
-void set_refresh_token(const app::AppState& state, std::optional<std::string> token) {
-  state.refresh_token->set(std::move(token));
+void set_refresh_token(SessionCells& session, std::optional<std::string> token) {
+  session.refresh_token.set(std::move(token));
 }
 
-std::optional<std::string> remembered_password(const app::AppState& state) {
-  return state.remembered_password->get();
+std::optional<std::string> remembered_password(SessionCells& session) { return session.remembered_password.get(); }
+
+void set_remembered_password(SessionCells& session, std::optional<std::string> password) {
+  session.remembered_password.set(std::move(password));
 }
 
-void set_remembered_password(const app::AppState& state, std::optional<std::string> password) {
-  state.remembered_password->set(std::move(password));
-}
-
-util::Result<std::string> ensure_access_token(const AccountServices& services, const app::AppState& state) {
+util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session) {
   std::uint64_t usable_after = services.now_ms() + kAccessTokenMarginMs;
-  auto cached = state.access_token->with([&](const std::optional<app::AccessTokenCache>& cache) {
+  auto cached = session.access_token.with([&](const std::optional<AccessTokenCache>& cache) {
     return cache && usable_after < cache->expires_at_ms ? std::optional<std::string>(cache->token) : std::nullopt;
   });
   if (cached) return *cached;
 
-  auto refresh_token = session_refresh_token(state);
-  if (!refresh_token) refresh_token = load_refresh_token(services, state);
+  auto refresh_token = session_refresh_token(session);
+  if (!refresh_token) refresh_token = load_refresh_token(services, store, session);
   if (!refresh_token) return util::fail(std::string(kNoSessionText));
 
   ApiRequest request = services.request(HttpMethod::post, "/auth/refresh");
@@ -103,9 +102,9 @@ util::Result<std::string> ensure_access_token(const AccountServices& services, c
   if (!answer) {
     const HttpError& error = answer.error();
     if (is_network_error(error)) {
-      mark_auth_offline(services, state);
+      mark_auth_offline(services, store);
     } else if (is_rejection(error)) {
-      clear_session(state);
+      clear_session(store, session);
       (void)keychain_delete(services, kRefreshTokenEntry);
     }
     // A passing server fault (5xx, 408, 429) or an unreadable answer keeps
@@ -113,25 +112,25 @@ util::Result<std::string> ensure_access_token(const AccountServices& services, c
     return util::fail(error.text());
   }
 
-  auto applied = apply_auth_response(services, state, answer.value(), "/auth/refresh");
+  auto applied = apply_auth_response(services, store, session, answer.value(), "/auth/refresh");
   if (!applied) return util::fail(applied.error());
   const Json& access_token = member_or_null(member_or_null(answer.value(), "session"), "accessToken");
   if (!access_token.is_string()) return util::fail(std::string(kNoAccessTokenText));
   return access_token.get<std::string>();
 }
 
-util::Result<Json> apply_auth_response(const AccountServices& services, const app::AppState& state,
+util::Result<Json> apply_auth_response(const AccountServices& services, store::StoreCells& store, SessionCells& session,
                                        const Json& answer, std::string_view path) {
   // The answer becomes `authSession`; its user and profile sit as deep
   // inside `cachedAuthState`.
   if (!store::fits_in_record(answer, 1)) return util::fail(std::string(util::kTooDeepText));
-  const Json& session = member_or_null(answer, "session");
-  if (const Json& access_token = member_or_null(session, "accessToken"); access_token.is_string()) {
-    set_access_token(state, access_token.get<std::string>(), expiry_ms(session, services.now_ms()));
+  const Json& answered = member_or_null(answer, "session");
+  if (const Json& access_token = member_or_null(answered, "accessToken"); access_token.is_string()) {
+    set_access_token(session, access_token.get<std::string>(), expiry_ms(answered, services.now_ms()));
   }
-  if (const Json& refresh_token = member_or_null(session, "refreshToken"); refresh_token.is_string()) {
+  if (const Json& refresh_token = member_or_null(answered, "refreshToken"); refresh_token.is_string()) {
     const auto& token = refresh_token.get_ref<const std::string&>();
-    set_refresh_token(state, token);
+    set_refresh_token(session, token);
     if (auto written = keychain_set(services, kRefreshTokenEntry, token); !written) {
       return util::fail(written.error());
     }
@@ -140,7 +139,7 @@ util::Result<Json> apply_auth_response(const AccountServices& services, const ap
   Json auth = auth_state_from_account(member_or_null(answer, "user"), member_or_null(answer, "profile"),
                                       services.clock->wall_now());
   bool signup = path == "/auth/signup";
-  state.store->with([&](store::StoredAppData& record) {
+  store.record.with([&](store::StoredAppData& record) {
     record.auth_session = without_session_tokens(answer);
     record.settings = store::normalize_settings(record.settings);
     if (signup) record.settings["cloudBackupEnabled"] = true;
@@ -148,43 +147,44 @@ util::Result<Json> apply_auth_response(const AccountServices& services, const ap
     record.has_signed_in_before = true;
     record.onboarding_completed = !auth["needsOnboarding"].get<bool>();
   });
-  if (auto saved = store::save_store(state); !saved) return util::fail(saved.error());
+  if (auto saved = store::save_store(store); !saved) return util::fail(saved.error());
   emit_auth_state_changed(services, auth);
   return auth;
 }
 
-std::optional<std::string> load_refresh_token(const AccountServices& services, const app::AppState& state) {
+std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session) {
   std::optional<std::string> token = keychain_get(services, kRefreshTokenEntry);
 
   if (!token) {
-    token = state.store->with([](store::StoredAppData& record) -> std::optional<std::string> {
+    token = store.record.with([](store::StoredAppData& record) -> std::optional<std::string> {
       if (!record.auth_session) return std::nullopt;
       auto found = stored_refresh_token(*record.auth_session);
       if (found) strip_stored_tokens(*record.auth_session);
       return found;
     });
-    if (token) (void)store::save_store(state);
+    if (token) (void)store::save_store(store);
   }
 
   if (!token && services.legacy_refresh_token &&
-      member_or_null(cached_auth_state(state), "authenticated") == Json(true)) {
-    if (auto store_path = state.store_path->get()) token = services.legacy_refresh_token(*store_path);
+      member_or_null(cached_auth_state(store), "authenticated") == Json(true)) {
+    if (auto store_path = store.path.get()) token = services.legacy_refresh_token(*store_path);
   }
 
   if (!token) return std::nullopt;
-  set_refresh_token(state, *token);
+  set_refresh_token(session, *token);
   (void)keychain_set(services, kRefreshTokenEntry, *token);
   return token;
 }
 
-void clear_session(const app::AppState& state) {
-  state.store->with([](store::StoredAppData& record) {
+void clear_session(store::StoreCells& store, SessionCells& session) {
+  store.record.with([](store::StoredAppData& record) {
     record.auth_session.reset();
     record.cached_auth_state = signed_out_auth_state();
   });
-  state.access_token->set(std::nullopt);
-  state.refresh_token->set(std::nullopt);
-  (void)store::save_store(state);
+  session.access_token.set(std::nullopt);
+  session.refresh_token.set(std::nullopt);
+  (void)store::save_store(store);
 }
 
 }  // namespace talvero::backend

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "backend/session_cells.h"
+#include "store/store_cells.h"
 #include "backend/account_services.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -25,32 +26,34 @@ inline constexpr std::string_view kNoSessionText = "No active session found.";
 inline constexpr std::string_view kNoAccessTokenText = "Backend refresh did not return an access token.";
 
 // Memory cells.
-void set_access_token(const app::AppState& state, std::string token, std::uint64_t expires_at_ms);
-std::optional<std::string> session_refresh_token(const app::AppState& state);
-void set_refresh_token(const app::AppState& state, std::optional<std::string> token);
-std::optional<std::string> remembered_password(const app::AppState& state);
-void set_remembered_password(const app::AppState& state, std::optional<std::string> password);
+void set_access_token(SessionCells& session, std::string token, std::uint64_t expires_at_ms);
+std::optional<std::string> session_refresh_token(SessionCells& session);
+void set_refresh_token(SessionCells& session, std::optional<std::string> token);
+std::optional<std::string> remembered_password(SessionCells& session);
+void set_remembered_password(SessionCells& session, std::optional<std::string> password);
 
 // A bearer token valid for more than 30 s, refreshed through POST
 // "/auth/refresh" when needed. A refresh that cannot reach the backend marks
 // the account offline and keeps the tokens; one rejected with 400, 401 or 403
 // signs out locally and deletes the stored refresh token; any other failure
 // keeps everything as it was. Each failure answers the error text.
-util::Result<std::string> ensure_access_token(const AccountServices& services, const app::AppState& state);
+util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session);
 
 // Applies a sign-in, sign-up or refresh answer: tokens to memory (the refresh
 // token also to the keychain, whose failure fails the call), the answer
 // without its tokens and the derived account state to the store, saved, then
 // `auth-state-changed`. `path` is the request path that gave the answer.
-util::Result<Json> apply_auth_response(const AccountServices& services, const app::AppState& state,
+util::Result<Json> apply_auth_response(const AccountServices& services, store::StoreCells& store, SessionCells& session,
                                        const Json& answer, std::string_view path);
 
 // The keychain entry, else the stored answer, else (while signed in) the
 // earlier version's store. A hit goes to memory and the keychain.
-std::optional<std::string> load_refresh_token(const AccountServices& services, const app::AppState& state);
+std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store,
+                                              SessionCells& session);
 
 // Local sign-out: the stored answer removed, the signed-out state cached, the
 // memory tokens dropped, saved. Sends nothing and leaves the keychain alone.
-void clear_session(const app::AppState& state);
+void clear_session(store::StoreCells& store, SessionCells& session);
 
 }  // namespace talvero::backend

@@ -1,17 +1,10 @@
 #pragma once
-// The fourteen account commands of the pages, wired to the account code with
-// the running application's keychain, event sink and earlier-version store.
+// The fourteen account commands of the pages, bound to the account code with
+// the running application's account services.
 
-#include "backend/account_services.h"
 #include "commands/command_context.h"
-#include "framework/app_handle.h"
 
 namespace talvero::commands {
-
-// The account services of a running application, made afresh for each call:
-// the managed keychain (none when it is not managed), events to every page,
-// the application's clock, and the earlier version's refresh token.
-backend::AccountServices account_services(const framework::AppHandle& app);
 
 CommandResult login(CommandContext& context);
 CommandResult signup(CommandContext& context);

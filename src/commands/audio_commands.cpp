@@ -1,6 +1,6 @@
 #include "commands/audio_commands.h"
 
-#include "commands/settings_commands.h"
+#include "app/apply_settings.h"
 #include "managers/microphones.h"
 #include "managers/recording_services.h"
 #include "managers/recording_start.h"
@@ -100,12 +100,13 @@ CommandResult get_selected_microphone(CommandContext& context) {
 
 CommandResult set_system_microphone_name(CommandContext& context) {
   const std::optional<std::string>& name = context.args.optional_text("name");
-  auto applied = apply_selected_microphone(*context.audio_manager, name);
+  auto applied = app::apply_selected_microphone(*context.audio_manager, name);
   if (!applied) return util::fail(applied.error());
-  context.state->store->with([&](store::StoredAppData& record) {
-    if (record.settings.is_object()) record.settings["selectedMicrophone"] = name ? util::Json(*name) : util::Json(nullptr);
+  context.state->store->record.with([&](store::StoredAppData& record) {
+    if (record.settings.is_object())
+      record.settings["selectedMicrophone"] = name ? util::Json(*name) : util::Json(nullptr);
   });
-  auto saved = store::save_store(*context.state);
+  auto saved = store::save_store(*context.state->store);
   if (!saved) return util::fail(saved.error());
   return util::Json(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/ai_cleanup_commands.h"
 #include "commands/audio_commands.h"
 #include "commands/speech_commands.h"
 #include "commands/account_commands.h"

@@ -6,14 +6,11 @@
 #include <system_error>
 
 #include "backend/api_request.h"
+#include "backend/app_account_services.h"
 #include "backend/auth_state.h"
-#include "backend/auth_sync.h"
 #include "backend/http_transport.h"
 #include "backend/keychain_entries.h"
 #include "backend/session_tokens.h"
-#include "commands/account_commands.h"
-#include "commands/ai_cleanup_request.h"
-#include "commands/settings_commands.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
 
@@ -24,14 +21,10 @@ using util::Json;
 namespace {
 
 constexpr std::string_view kResetNote = "Local app data was cleared.";
-constexpr std::string_view kSignInForAiCleanup = "Sign in to use AI cleanup.";
 
 // Removed in this order, directly inside the application-data folder.
 constexpr std::array<std::string_view, 5> kResetFolders = {"parakeet-models", "canary-models", "recordings",
                                                            "temp-recordings", "cache"};
-
-// The model of a cleanup answer that names none.
-constexpr std::string_view kDefaultCleanupModel = "openai/gpt-oss-20b";
 
 // The profile of a fresh account.
 Json profile_reset_body() {
@@ -81,27 +74,20 @@ void exit_after_delay(const framework::AppHandle& app) {
   if (!scheduled) app.exit(0);
 }
 
-std::optional<std::string> text_at(const Json& value, std::string_view key) {
-  if (!value.is_object()) return std::nullopt;
-  auto found = value.find(std::string(key));
-  if (found == value.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 }  // namespace
 
 Json reset_local_data(const framework::AppHandle& app, const app::AppState& state, bool exit_after) {
-  auto services = account_services(app);
-  state.store->with([](store::StoredAppData& record) { reset_record(record); });
-  backend::clear_session(state);
-  backend::set_remembered_password(state, std::nullopt);
+  auto services = backend::make_account_services(app);
+  state.store->record.with([](store::StoredAppData& record) { reset_record(record); });
+  backend::clear_session(*state.store, *state.session);
+  backend::set_remembered_password(*state.session, std::nullopt);
   (void)backend::keychain_delete(services, backend::kRememberPasswordEntry);
   (void)backend::keychain_delete(services, backend::kRefreshTokenEntry);
-  auto saved = store::save_store(state);
+  auto saved = store::save_store(*state.store);
   remove_reset_folders(app);
 
-  Json auth = backend::cached_auth_state(state);
-  Json settings = store::read_settings(state, *app.clock());
+  Json auth = backend::cached_auth_state(*state.store);
+  Json settings = store::read_settings(*state.store, *app.clock());
   backend::emit_auth_state_changed(services, auth);
 
   // The old record is still on disk: saying the reset worked (and quitting)
@@ -117,9 +103,9 @@ CommandResult cleanup_before_uninstall(CommandContext& context) {
 
 CommandResult reset_app_to_fresh_start(CommandContext& context) {
   const app::AppState& state = *context.state;
-  auto services = account_services(context.app);
-  if (backend::cloud_available(state)) {
-    if (auto token = backend::ensure_access_token(services, state)) {
+  auto services = backend::make_account_services(context.app);
+  if (backend::cloud_available(*state.store)) {
+    if (auto token = backend::ensure_access_token(services, *state.store, *state.session)) {
       (void)backend::send_request(
           services.request(backend::HttpMethod::delete_, "/cloud/all-data").bearer_token(token.value()));
       (void)backend::send_request(services.request(backend::HttpMethod::patch, "/me/profile")
@@ -128,45 +114,6 @@ CommandResult reset_app_to_fresh_start(CommandContext& context) {
     }
   }
   return reset_local_data(context.app, state, true);
-}
-
-CommandResult test_ai_cleanup(CommandContext& context) {
-  const app::AppState& state = *context.state;
-  Json settings = store::read_setting_values(state);
-  AiCleanupRequest request;
-  request.text = context.args.text("text");
-  request.level = text_at(settings.value("aiCleanup", Json()), "level").value_or("balanced");
-  request.language = text_at(settings, "language");
-
-  auto answer = request_ai_cleanup(account_services(context.app), state, request);
-  if (!answer) return Json{{"success", false}, {"error", answer.error()}};
-
-  Json result = std::move(answer).value();
-  if (result.is_null()) result = Json::object();
-  // Any other kind of answer has no place for a model and is passed on as it is.
-  if (result.is_object() && !result.contains("model")) {
-    const auto& model_name = context.args.optional_text("modelName");
-    result["model"] = model_name ? *model_name : std::string(kDefaultCleanupModel);
-  }
-  return Json{{"success", true}, {"result", std::move(result)}};
-}
-
-CommandResult test_ai_connection(CommandContext& context) {
-  const app::AppState& state = *context.state;
-  if (backend::member_or_null(backend::cached_auth_state(state), "authenticated") != Json(true)) {
-    return Json{{"connected", false}, {"models", Json::array()}, {"error", kSignInForAiCleanup}};
-  }
-  Json auth = backend::sync_auth_state(account_services(context.app), state, false);
-  bool connected = false;
-  if (backend::member_or_null(auth, "authenticated") == Json(true)) {
-    const Json& offline = backend::member_or_null(auth, "offline");
-    connected = offline.is_boolean() ? !offline.get<bool>() : true;
-  }
-  Json models = Json::array();
-  if (connected) {
-    for (std::string_view id : kCloudModelIds) models.push_back(std::string(id));
-  }
-  return Json{{"connected", connected}, {"models", std::move(models)}};
 }
 
 }  // namespace talvero::commands

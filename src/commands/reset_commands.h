@@ -1,6 +1,5 @@
 #pragma once
-// Returning the application to a new installation's state, and the two checks
-// of the AI cleanup service.
+// Returning the application to a new installation's state.
 
 #include <chrono>
 
@@ -25,10 +24,5 @@ CommandResult cleanup_before_uninstall(CommandContext& context);
 // Deletes the account's cloud data and resets its profile when signed in and
 // online, then `reset_local_data` with the delayed exit.
 CommandResult reset_app_to_fresh_start(CommandContext& context);
-// One cleanup request on `text` with the stored level and language:
-// {success: true, result} with `model` filled in, or {success: false, error}.
-CommandResult test_ai_cleanup(CommandContext& context);
-// {connected, models}, with `error` when nobody is signed in.
-CommandResult test_ai_connection(CommandContext& context);
 
 }  // namespace talvero::commands

@@ -5,12 +5,13 @@
 #include <thread>
 #include <utility>
 
+#include "app/apply_settings.h"
 #include "backend/api_request.h"
+#include "backend/app_account_services.h"
 #include "backend/auth_state.h"
 #include "backend/http_transport.h"
 #include "backend/session_tokens.h"
-#include "commands/account_commands.h"
-#include "framework/launch_at_login.h"
+#include "store/setting_values.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
 #include "util/guard.h"
@@ -20,12 +21,6 @@ namespace talvero::commands {
 using util::Json;
 
 namespace {
-
-// Missing or not a boolean counts as on.
-bool backup_enabled(const Json& settings) {
-  auto found = settings.find("cloudBackupEnabled");
-  return found == settings.end() || !found->is_boolean() || found->get<bool>();
-}
 
 bool has_key(const Json& value, const char* key) { return value.is_object() && value.contains(key); }
 
@@ -50,8 +45,8 @@ void push_list(std::string_view path, const std::string& token, const Json& item
 // A token for a push, or none when cloud features are off or no token can be
 // had (its error only skips the push).
 std::optional<std::string> push_token(const backend::AccountServices& services, const app::AppState& state) {
-  if (!backend::cloud_available(state)) return std::nullopt;
-  auto token = backend::ensure_access_token(services, state);
+  if (!backend::cloud_available(*state.store)) return std::nullopt;
+  auto token = backend::ensure_access_token(services, *state.store, *state.session);
   if (!token) return std::nullopt;
   return std::move(token).value();
 }
@@ -60,7 +55,7 @@ std::optional<std::string> push_token(const backend::AccountServices& services, 
 // cloud availability and a token afresh.
 void start_cloud_sync(const CommandContext& context, const Json& given, bool backup_switched_off) {
   const app::AppState& state = *context.state;
-  auto services = account_services(context.app);
+  auto services = backend::make_account_services(context.app);
   if (backup_switched_off) {
     if (auto token = push_token(services, state)) {
       start_detached([token = *token] { delete_all_cloud_data(token); });
@@ -73,8 +68,8 @@ void start_cloud_sync(const CommandContext& context, const Json& given, bool bac
   };
   for (const ListPush& push : {ListPush{"dictionary", "/cloud/dictionary", store::normalize_dictionary},
                                ListPush{"promptWords", "/cloud/prompt-words", store::normalize_prompt_words}}) {
-    if (!has_key(given, push.key) || !backend::cloud_available(state)) continue;
-    if (!backup_enabled(store::read_setting_values(state))) continue;
+    if (!has_key(given, push.key) || !backend::cloud_available(*state.store)) continue;
+    if (!store::read_setting_values(*state.store).cloud_backup_enabled()) continue;
     auto token = push_token(services, state);
     if (!token) continue;
     start_detached([path = push.path, token = *token, items = push.clean(given.at(push.key))] {
@@ -85,18 +80,6 @@ void start_cloud_sync(const CommandContext& context, const Json& given, bool bac
 
 }  // namespace
 
-util::Status apply_launch_at_startup(const framework::AppHandle& app, bool enabled) {
-  auto& service = app.launch_at_login();
-  return enabled ? service.enable() : service.disable();
-}
-
-util::Status apply_selected_microphone(managers::AudioRecordingManager& manager,
-                                       std::optional<std::string> device_name) {
-  // A C++ mutex is never poisoned, so this cannot fail.
-  manager.selected_microphone.with([&](std::optional<std::string>& selected) { selected = std::move(device_name); });
-  return {};
-}
-
 void delete_all_cloud_data(const std::string& token) {
   auto request = backend::api_request(backend::HttpMethod::delete_, "/cloud/all-data");
   request.bearer_token(token);
@@ -104,13 +87,13 @@ void delete_all_cloud_data(const std::string& token) {
 }
 
 CommandResult get_settings(CommandContext& context) {
-  return store::read_settings(*context.state, *context.app.clock());
+  return store::read_settings(*context.state->store, *context.app.clock());
 }
 
 CommandResult update_settings(CommandContext& context) {
   const Json& given = context.args.json("settings");
   app::AppState& state = *context.state;
-  bool backup_was_on = backup_enabled(store::read_setting_values(state));
+  bool backup_was_on = store::read_setting_values(*state.store).cloud_backup_enabled();
   // The given object's members become members of the stored settings.
   if (!store::fits_in_record(given, 1)) return util::fail(std::string(util::kTooDeepText));
 
@@ -118,12 +101,12 @@ CommandResult update_settings(CommandContext& context) {
   if (given.is_object()) {
     auto launch = given.find("launchAtStartup");
     if (launch != given.end() && launch->is_boolean()) {
-      auto applied = apply_launch_at_startup(context.app, launch->get<bool>());
+      auto applied = app::apply_launch_at_startup(context.app, launch->get<bool>());
       if (!applied) return util::fail(applied.error());
     }
   }
 
-  Json snapshot = state.store->with([&](store::StoredAppData& record) {
+  Json snapshot = state.store->record.with([&](store::StoredAppData& record) {
     Json merged = store::merge_settings(record.settings, given);
     // The pages send the snapshot back whole, history included. Every snapshot
     // carries the stored history instead, so a copy kept here would only keep
@@ -136,13 +119,13 @@ CommandResult update_settings(CommandContext& context) {
 
   if (has_key(given, "selectedMicrophone")) {
     const Json& microphone = snapshot["selectedMicrophone"];
-    auto applied = apply_selected_microphone(
+    auto applied = app::apply_selected_microphone(
         *context.audio_manager,
         microphone.is_string() ? std::optional<std::string>(microphone.get<std::string>()) : std::nullopt);
     if (!applied) return util::fail(applied.error());
   }
 
-  auto saved = store::save_store(state);
+  auto saved = store::save_store(*state.store);
   if (!saved) return util::fail(saved.error());
 
   start_cloud_sync(context, given, backup_switched_off);
@@ -151,7 +134,7 @@ CommandResult update_settings(CommandContext& context) {
 
 CommandResult get_ai_models(CommandContext& context) {
   Json models = Json::array();
-  if (backend::cloud_available(*context.state)) {
+  if (backend::cloud_available(*context.state->store)) {
     for (std::string_view id : kCloudModelIds) models.push_back(std::string(id));
   }
   return Json{{"success", true}, {"models", std::move(models)}};

@@ -1,32 +1,18 @@
 #pragma once
-// The settings commands, the two settings that act on the system at once
-// (launch at login and the selected microphone), and the mirror of the
-// dictionary and prompt words on the backend.
+// The settings commands and the mirror of the dictionary and prompt words on
+// the backend.
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands/command_context.h"
-#include "framework/app_handle.h"
-#include "managers/audio_recording_manager.h"
-#include "util/json.h"
-#include "util/result.h"
 
 namespace talvero::commands {
 
 // The cloud model identifiers usable while signed in and online: cloud
 // transcription, then AI cleanup.
 inline constexpr std::array<std::string_view, 2> kCloudModelIds = {"whisper-large-v3-turbo", "openai/gpt-oss-20b"};
-
-// Enables or disables the launch-at-login entry, also when it already is in
-// that state; the service's error text is the error.
-util::Status apply_launch_at_startup(const framework::AppHandle& app, bool enabled);
-
-// Sets the recording manager's microphone; none means the system default.
-util::Status apply_selected_microphone(managers::AudioRecordingManager& manager,
-                                       std::optional<std::string> device_name);
 
 // DELETE "/cloud/all-data" with the bearer token; the answer is not read.
 void delete_all_cloud_data(const std::string& token);

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "backend/app_event_sink.h"
-#include "commands/account_commands.h"
+#include "backend/app_account_services.h"
+#include "framework/app_event_sink.h"
 #include "speech/cloud_transcription.h"
 #include "speech/download_cancel.h"
 #include "speech/model_download.h"
@@ -20,7 +20,7 @@ void download(const speech::ModelDescriptor& model, const CommandContext& contex
   cancel.store(false);
   auto answer = util::guarded("model download", [&] {
     return speech::download_model(model, speech::kModelHostUrl, context.app.app_data_dir(), cancel,
-                                  backend::app_event_sink(context.app));
+                                  framework::app_event_sink(context.app));
   });
   responder.resolve(answer ? std::move(answer).value() : util::Json{{"success", false}, {"error", answer.error()}});
 }
@@ -28,9 +28,9 @@ void download(const speech::ModelDescriptor& model, const CommandContext& contex
 }  // namespace
 
 CommandResult transcribe_audio(CommandContext& context) {
-  auto transcript =
-      speech::transcribe_in_cloud(account_services(context.app), *context.state, context.args.bytes("audioBytes"),
-                                  context.args.optional_text("mimeType"));
+  auto transcript = speech::transcribe_in_cloud(backend::make_account_services(context.app), *context.state->store,
+                                                *context.state->session, context.args.bytes("audioBytes"),
+                                                context.args.optional_text("mimeType"));
   if (!transcript.ok()) return util::fail(transcript.error());
   return util::Json(std::move(transcript).value().text);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "managers/audio_recording_manager.h"
-#include "managers/recording_events.h"
+#include "util/event_sink.h"
 #include "platform/audio_input.h"
 #include "util/channel.h"
 #include "util/clock.h"
@@ -25,7 +25,7 @@ namespace talvero::managers {
 struct CaptureEnvironment {
   std::shared_ptr<platform::AudioHost> audio_host;
   std::shared_ptr<const util::Clock> clock;
-  EventSink emit;
+  util::EventSink emit;
   // Whether the overlay window exists (the level meter sends only then).
   std::function<bool()> overlay_exists;
 };

@@ -1,4 +1,5 @@
 #include "managers/level_meter.h"
+#include "util/page_events.h"
 
 #include <kiss_fft.h>
 
@@ -140,7 +141,8 @@ std::optional<BandLevels> LevelMeter::push(const Chunk& chunk) {
 void LevelMeter::mark_emitted() { last_emit_ = clock_->steady_now(); }
 
 void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
-                          std::shared_ptr<const util::Clock> clock, EventSink emit, std::function<bool()> overlay_exists) {
+                          std::shared_ptr<const util::Clock> clock, util::EventSink emit,
+                          std::function<bool()> overlay_exists) {
   LevelMeter meter(sample_rate, std::move(clock));
   while (auto chunk = receiver.recv()) {
     auto levels = meter.push(*chunk);
@@ -148,7 +150,7 @@ void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_r
     if (overlay_exists && overlay_exists()) {
       util::Json payload = util::Json::array();
       for (float level : *levels) payload.push_back(level);
-      emit_event(emit, kMicLevel, payload);
+      util::emit_event(emit, util::events::kMicLevel, payload);
     }
     meter.mark_emitted();
   }

@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "managers/recording_events.h"
 #include "util/channel.h"
 #include "util/clock.h"
+#include "util/event_sink.h"
 
 namespace talvero::managers {
 
@@ -84,6 +84,7 @@ class LevelMeter {
 // The thread body: until every sender of the queue is gone. `overlay_exists`
 // tells whether the overlay window is there to show the frame.
 void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
-                          std::shared_ptr<const util::Clock> clock, EventSink emit, std::function<bool()> overlay_exists);
+                          std::shared_ptr<const util::Clock> clock, util::EventSink emit,
+                          std::function<bool()> overlay_exists);
 
 }  // namespace talvero::managers

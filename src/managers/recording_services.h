@@ -1,7 +1,8 @@
 #pragma once
-// What starting and stopping a recording need beyond the manager: the audio
-// layer, the frontmost-application query, the clock, the overlay, the
-// processing pipeline and its worker. The application registers one
+// What starting and stopping a recording need beyond the manager: the store
+// (the account state and the settings), the audio layer, the
+// frontmost-application query, the clock, the overlay, the processing
+// pipeline and its worker. The application registers one
 // `RecordingServices` as a managed state; tests register fakes.
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "managers/processing_worker.h"
 #include "platform/audio_input.h"
 #include "platform/frontmost_app.h"
+#include "store/store_cells.h"
 #include "util/clock.h"
 
 namespace talvero::managers {
@@ -51,6 +53,7 @@ struct ProcessingJob {
 using ProcessRecording = std::function<void(const ProcessingJob& job)>;
 
 struct RecordingServices {
+  std::shared_ptr<store::StoreCells> store;
   std::shared_ptr<platform::AudioHost> audio_host;
   std::shared_ptr<platform::FrontmostAppProvider> frontmost_app;
   std::shared_ptr<const util::Clock> clock = util::system_clock();

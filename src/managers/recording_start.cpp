@@ -3,14 +3,15 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_state.h"
 #include "backend/auth_state.h"
 #include "managers/capture_thread.h"
 #include "managers/frontmost_app_context.h"
-#include "managers/recording_events.h"
+#include "framework/app_event_sink.h"
+#include "util/event_sink.h"
+#include "util/page_events.h"
 #include "managers/recording_services.h"
 #include "speech/model_folders.h"
-#include "store/settings.h"
+#include "store/setting_values.h"
 #include "store/stt_engine.h"
 #include "util/guard.h"
 
@@ -29,13 +30,11 @@ bool may_record(const util::Json& auth) {
 }
 
 // The local-model check; none when recording may go on.
-std::optional<std::string> missing_local_model(const framework::AppHandle& app, const app::AppState& state) {
-  if (backend::cloud_available(state)) return std::nullopt;
-  util::Json settings = store::read_setting_values(state);
-  auto mode = settings.find("transcriptionMode");
-  if (mode == settings.end() || !mode->is_string() || mode->get<std::string>() != "local") return std::nullopt;
-  auto engine = settings.find("sttEngine");
-  bool canary = engine != settings.end() && engine->is_string() && engine->get_ref<const std::string&>() == store::kCanaryEngine;
+std::optional<std::string> missing_local_model(const framework::AppHandle& app, store::StoreCells& store) {
+  if (backend::cloud_available(store)) return std::nullopt;
+  const store::SettingValues settings = store::read_setting_values(store);
+  if (settings.transcription_mode() != "local") return std::nullopt;
+  bool canary = settings.stt_engine() == store::kCanaryEngine;
   const speech::ModelLocation& location = canary ? speech::kCanaryModelLocation : speech::kParakeetModelLocation;
   auto dir = speech::model_dir(app.app_data_dir(), location);
   if (!dir) return missing_model_message(dir.error());
@@ -61,17 +60,17 @@ util::Status check_canary_model_files(const std::filesystem::path& model_dir) {
 util::Status start_recording_session(framework::AppHandle app, AudioRecordingManager& manager,
                                      TriggerSource trigger) {
   std::lock_guard operation(manager.operation_lock);
-  EventSink emit = app_event_sink(app);
+  util::EventSink emit = framework::app_event_sink(app);
   auto refuse = [&](std::string text) -> util::Status {
-    emit_event(emit, kRecordingError, util::Json(text));
+    util::emit_event(emit, util::events::kRecordingError, util::Json(text));
     return util::fail(std::move(text));
   };
 
-  auto state = app.state<app::AppState>();
   auto services = app.state<RecordingServices>();
-  if (!state || !may_record(backend::cached_auth_state(*state))) return refuse(std::string(kSignInText));
+  std::shared_ptr<store::StoreCells> store = services ? services->store : nullptr;
+  if (!store || !may_record(backend::cached_auth_state(*store))) return refuse(std::string(kSignInText));
   if (manager.is_processing->load()) return refuse(std::string(kStillProcessingText));
-  if (auto missing = missing_local_model(app, *state)) {
+  if (auto missing = missing_local_model(app, *store)) {
     if (services && services->overlay.show_error) services->overlay.show_error("Install local model");
     return refuse(*missing);
   }
@@ -84,7 +83,7 @@ util::Status start_recording_session(framework::AppHandle app, AudioRecordingMan
   manager.front_app.with([&](std::optional<FrontAppContext>& front) {
     front = get_frontmost_app_context(services->frontmost_app.get());
   });
-  emit_event(emit, kRecordingPreparing, util::Json(nullptr));
+  util::emit_event(emit, util::events::kRecordingPreparing, util::Json(nullptr));
 
   auto fail_start = [&](std::string text) -> util::Status {
     manager.is_recording->store(false);
@@ -129,11 +128,11 @@ util::Status start_recording_session(framework::AppHandle app, AudioRecordingMan
   manager.capture_session.with([&](std::optional<CaptureSession>& session) {
     session.emplace(std::move(stop_sender), started.device_name, std::move(thread), started.sample_rate);
   });
-  emit_event(emit, kRecordingStarted, util::Json(std::string(trigger_source_text(trigger))));
+  util::emit_event(emit, util::events::kRecordingStarted, util::Json(std::string(trigger_source_text(trigger))));
   const RecordingOverlay& overlay = services->overlay;
   bool forwarded = overlay.forward_state_to_footer && overlay.forward_state_to_footer("recording");
   if (!forwarded && overlay.show_state) overlay.show_state("recording");
-  emit_event(emit, kRecordingSpeechState, util::Json{{"speechDetected", false}});
+  util::emit_event(emit, util::events::kRecordingSpeechState, util::Json{{"speechDetected", false}});
   manager.started_at.with([&](auto& at) { at = services->clock->steady_now(); });
   return {};
 }

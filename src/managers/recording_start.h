@@ -24,7 +24,7 @@ util::Status check_parakeet_model_files(const std::filesystem::path& model_dir);
 util::Status check_canary_model_files(const std::filesystem::path& model_dir);
 
 // Success also when a recording already runs (then nothing happens). The
-// application must manage an `AppState` and a `RecordingServices`.
+// application must manage a `RecordingServices` that holds the store's cells.
 util::Status start_recording_session(framework::AppHandle app, AudioRecordingManager& manager, TriggerSource trigger);
 
 }  // namespace talvero::managers

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "managers/recording_events.h"
+#include "framework/app_event_sink.h"
+#include "util/event_sink.h"
+#include "util/page_events.h"
 
 namespace talvero::managers {
 
@@ -46,7 +48,7 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
   if (!manager.is_recording->exchange(false)) return std::optional<CapturedAudio>{};
 
   auto services = app.state<RecordingServices>();
-  EventSink emit = app_event_sink(app);
+  util::EventSink emit = framework::app_event_sink(app);
   CapturedAudio capture;
   auto session = manager.capture_session.with([](std::optional<CaptureSession>& held) {
     std::optional<CaptureSession> taken = std::move(held);
@@ -67,7 +69,7 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
   std::optional<std::chrono::nanoseconds> elapsed;
   if (started && services) elapsed = services->clock->steady_now() - *started;
 
-  emit_event(emit, kRecordingStopped, util::Json(nullptr));
+  util::emit_event(emit, util::events::kRecordingStopped, util::Json(nullptr));
   auto duration = recording_duration(capture.samples.size(), capture.sample_rate, elapsed);
   const RecordingOverlay* overlay = services ? &services->overlay : nullptr;
 
@@ -75,12 +77,12 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
     if (overlay && overlay->show_error) overlay->show_error("Recording too short");
     util::Json payload = empty_payload("recording-too-short", "Recording was too short to process.", capture);
     payload["durationMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-    emit_event(emit, kTranscriptionEmpty, payload);
+    util::emit_event(emit, util::events::kTranscriptionEmpty, payload);
   } else if (capture.samples.empty()) {
     if (overlay && overlay->show_error) overlay->show_error("No audio");
-    emit_event(emit, kTranscriptionEmpty,
-               empty_payload("no-audio-captured",
-                             "No audio was captured. Check the selected microphone and try again.", capture));
+    util::emit_event(emit, util::events::kTranscriptionEmpty,
+                     empty_payload("no-audio-captured",
+                                   "No audio was captured. Check the selected microphone and try again.", capture));
   } else {
     manager.is_processing->store(true);
     ProcessingJob job{

@@ -1,4 +1,5 @@
 #include "managers/sample_path.h"
+#include "util/page_events.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,14 +69,14 @@ void on_input_data(InputCallbackState& state, platform::SampleFormat format, con
   if (state.clock->steady_now() - state.last_speech_check < kSpeechCheckInterval) return;
   bool speech = level > kSpeechLevel;
   if (speech != state.speech_detected) {
-    emit_event(state.emit, kRecordingSpeechState, util::Json{{"speechDetected", speech}});
+    util::emit_event(state.emit, util::events::kRecordingSpeechState, util::Json{{"speechDetected", speech}});
     state.speech_detected = speech;
   }
   state.last_speech_check = state.clock->steady_now();
 }
 
-void on_stream_error(const EventSink& emit, const std::string& text) {
-  emit_event(emit, kRecordingError, util::Json("Microphone stream error: " + text));
+void on_stream_error(const util::EventSink& emit, const std::string& text) {
+  util::emit_event(emit, util::events::kRecordingError, util::Json("Microphone stream error: " + text));
 }
 
 }  // namespace talvero::managers

@@ -14,7 +14,7 @@
 
 #include "managers/audio_recording_manager.h"
 #include "managers/level_meter.h"
-#include "managers/recording_events.h"
+#include "util/event_sink.h"
 #include "platform/audio_input.h"
 #include "util/channel.h"
 #include "util/clock.h"
@@ -49,7 +49,7 @@ struct InputCallbackState {
   std::shared_ptr<const util::Clock> clock;
   util::SteadyTime last_speech_check;
   bool speech_detected = false;
-  EventSink emit;
+  util::EventSink emit;
 };
 
 // One buffer of `count` interleaved samples in `format` (a capturable one).
@@ -57,6 +57,6 @@ void on_input_data(InputCallbackState& state, platform::SampleFormat format, con
                    std::size_t count);
 
 // "Microphone stream error: {}" as `recording-error`; the recording goes on.
-void on_stream_error(const EventSink& emit, const std::string& text);
+void on_stream_error(const util::EventSink& emit, const std::string& text);
 
 }  // namespace talvero::managers

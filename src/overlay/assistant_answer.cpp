@@ -7,6 +7,7 @@
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
 #include "overlay/overlay_timers.h"
+#include "util/page_events.h"
 
 namespace talvero::overlay {
 
@@ -37,11 +38,11 @@ void show_assistant_answer(const framework::AppHandle& app, const std::string& p
     auto panel = ensure_overlay_panel(app);
     if (!panel) return;
     show_overlay_panel(app, *panel, answer_card_position, kAnswerCardSize);
-    (void)app.emit("assistant-answer", payload);
-    (void)app.emit("assistant-footer-state", nullptr);
+    (void)app.emit(util::events::kAssistantAnswer, payload);
+    (void)app.emit(util::events::kAssistantFooterState, nullptr);
     for (int delay : {80, 200, 500}) {
       run_if_still_current(app, context, generation, std::chrono::milliseconds(delay),
-                           [app, payload] { (void)app.emit("assistant-answer", payload); });
+                           [app, payload] { (void)app.emit(util::events::kAssistantAnswer, payload); });
     }
   });
 }

@@ -10,6 +10,7 @@
 #include "overlay/overlay_timers.h"
 #include "util/json.h"
 #include "util/log.h"
+#include "util/page_events.h"
 
 namespace talvero::overlay {
 
@@ -19,7 +20,7 @@ using std::chrono::milliseconds;
 
 struct Pill {
   framework::LogicalSize size;
-  std::string event;
+  std::string_view event;  // one of the event-name constants
   util::Json payload;
   std::vector<int> resend_ms;
   bool hide_at_2000_ms;
@@ -28,9 +29,8 @@ struct Pill {
 // The shared steps of the three pills. The caller has taken `generation`.
 void show_pill(const framework::AppHandle& app, std::shared_ptr<OverlayContext> context,
                std::uint64_t generation, Pill pill) {
-  auto step = [app, context, generation, size = pill.size, event = std::move(pill.event),
-               payload = std::move(pill.payload), resends = std::move(pill.resend_ms),
-               hide = pill.hide_at_2000_ms] {
+  auto step = [app, context, generation, size = pill.size, event = pill.event, payload = std::move(pill.payload),
+               resends = std::move(pill.resend_ms), hide = pill.hide_at_2000_ms] {
     auto panel = ensure_overlay_panel(app);
     if (!panel) return;
     show_overlay_panel(app, *panel, overlay_pill_position, size);
@@ -47,15 +47,14 @@ void show_pill(const framework::AppHandle& app, std::shared_ptr<OverlayContext> 
   (void)app.run_on_main(std::move(step));
 }
 
-void show_message_pill(const framework::AppHandle& app, std::string_view log_tag,
-                       framework::LogicalSize size, std::string event, const std::string& message) {
+void show_message_pill(const framework::AppHandle& app, std::string_view log_tag, framework::LogicalSize size,
+                       std::string_view event, const std::string& message) {
   util::log_line(std::string(log_tag) + " " + message);
   auto context = overlay_context(app);
   if (!context) return;
   auto generation = context->next_generation();
   context->set_mode(OverlayMode::Pill);
-  show_pill(app, context, generation,
-            Pill{size, std::move(event), util::Json::object({{"message", message}}), {80, 200}, true});
+  show_pill(app, context, generation, Pill{size, event, util::Json::object({{"message", message}}), {80, 200}, true});
 }
 
 // Main thread: the panel when it exists (made elsewhere or by us), without making it.
@@ -76,15 +75,15 @@ void show_overlay_state(const framework::AppHandle& app, const std::string& stat
   auto generation = context->next_generation();
   context->set_mode(OverlayMode::Pill);
   show_pill(app, context, generation,
-            Pill{kStatePillSize, "show-overlay", util::Json(state), {80, 200, 500, 1000, 2000}, false});
+            Pill{kStatePillSize, util::events::kShowOverlay, util::Json(state), {80, 200, 500, 1000, 2000}, false});
 }
 
 void show_overlay_error(const framework::AppHandle& app, const std::string& message) {
-  show_message_pill(app, "[recording-overlay-error]", kErrorPillSize, "overlay-error", message);
+  show_message_pill(app, "[recording-overlay-error]", kErrorPillSize, util::events::kOverlayError, message);
 }
 
 void show_overlay_message(const framework::AppHandle& app, const std::string& message) {
-  show_message_pill(app, "[recording-overlay-message]", kMessagePillSize, "overlay-message", message);
+  show_message_pill(app, "[recording-overlay-message]", kMessagePillSize, util::events::kOverlayMessage, message);
 }
 
 void hide_overlay(const framework::AppHandle& app) {
@@ -96,7 +95,7 @@ void hide_overlay(const framework::AppHandle& app) {
   (void)app.run_on_main([app, context, generation] {
     auto panel = existing_panel(app, *context);
     if (!panel) return;
-    (void)app.emit("hide-overlay", nullptr);
+    (void)app.emit(util::events::kHideOverlay, nullptr);
     run_if_still_current(app, context, generation, milliseconds(300),
                          [panel] { hide_overlay_panel(*panel); });
   });
@@ -109,7 +108,7 @@ bool forward_overlay_state_to_footer(const framework::AppHandle& app,
   if (!restore_assistant_answer(app)) return false;
   util::Json payload = state ? util::Json(*state) : util::Json(nullptr);
   (void)app.run_on_main([app, context, payload] {
-    if (existing_panel(app, *context)) (void)app.emit("assistant-footer-state", payload);
+    if (existing_panel(app, *context)) (void)app.emit(util::events::kAssistantFooterState, payload);
   });
   return true;
 }

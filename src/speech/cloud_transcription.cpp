@@ -5,7 +5,7 @@
 #include "backend/session_tokens.h"
 #include "speech/media_type.h"
 #include "speech/vocabulary_prompt.h"
-#include "store/settings.h"
+#include "store/setting_values.h"
 
 namespace talvero::speech {
 
@@ -25,7 +25,7 @@ backend::FormPart text_part(std::string name, std::string value) {
 }  // namespace
 
 backend::MultipartBody transcription_form(std::span<const std::uint8_t> audio, const std::string& media_type,
-                                          const util::Json& settings) {
+                                          const store::SettingValues& settings) {
   backend::MultipartBody form;
   form.parts.push_back(backend::FormPart{
       "file",
@@ -34,12 +34,9 @@ backend::MultipartBody transcription_form(std::span<const std::uint8_t> audio, c
       media_type,
   });
   form.parts.push_back(text_part("mimeType", media_type));
-  if (auto prompt = build_vocabulary_prompt(settings)) form.parts.push_back(text_part("prompt", *prompt));
-  if (settings.is_object()) {
-    auto language = settings.find("language");
-    if (language != settings.end() && language->is_string() && language->get<std::string>() != "auto") {
-      form.parts.push_back(text_part("language", language->get<std::string>()));
-    }
+  if (auto prompt = build_vocabulary_prompt(settings.json())) form.parts.push_back(text_part("prompt", *prompt));
+  if (auto language = settings.language_text(); language && *language != "auto") {
+    form.parts.push_back(text_part("language", *language));
   }
   return form;
 }
@@ -55,12 +52,12 @@ util::Result<CloudTranscript> read_transcription_answer(const util::Json& answer
   };
 }
 
-util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices& services, const app::AppState& state,
-                                                  std::span<const std::uint8_t> audio,
+util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices& services, store::StoreCells& store,
+                                                  backend::SessionCells& session, std::span<const std::uint8_t> audio,
                                                   const std::optional<std::string>& media_type) {
-  auto token = backend::ensure_access_token(services, state);
+  auto token = backend::ensure_access_token(services, store, session);
   if (!token.ok()) return util::fail(token.error());
-  const util::Json settings = store::read_setting_values(state);
+  const store::SettingValues settings = store::read_setting_values(store);
   const std::string type = media_type.value_or(std::string(kDefaultCloudMediaType));
   // The type goes into a part's head: a malformed one (a line break, say)
   // must not reach the wire.

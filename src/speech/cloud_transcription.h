@@ -7,9 +7,11 @@
 #include <span>
 #include <string>
 
-#include "app/app_state.h"
 #include "backend/account_services.h"
 #include "backend/api_request.h"
+#include "backend/session_cells.h"
+#include "store/setting_values.h"
+#include "store/store_cells.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -28,7 +30,7 @@ struct CloudTranscript {
 // prompt is not empty) and `language` (when the settings' `language` is a
 // text other than "auto").
 backend::MultipartBody transcription_form(std::span<const std::uint8_t> audio, const std::string& media_type,
-                                          const util::Json& settings);
+                                          const store::SettingValues& settings);
 
 // The transcript of an answer: `text` must be a string; `model` defaults to
 // "whisper-large-v3-turbo".
@@ -37,8 +39,8 @@ util::Result<CloudTranscript> read_transcription_answer(const util::Json& answer
 // Token first (nothing is sent without one), then the settings snapshot, the
 // media type (default "audio/webm"; a malformed one fails before sending),
 // the form and the upload. Blocks the calling thread for the request.
-util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices& services, const app::AppState& state,
-                                                  std::span<const std::uint8_t> audio,
+util::Result<CloudTranscript> transcribe_in_cloud(const backend::AccountServices& services, store::StoreCells& store,
+                                                  backend::SessionCells& session, std::span<const std::uint8_t> audio,
                                                   const std::optional<std::string>& media_type);
 
 }  // namespace talvero::speech

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "speech/model_folders.h"
+#include "util/page_events.h"
 
 namespace talvero::speech {
 
@@ -21,7 +22,7 @@ struct ModelDescriptor {
 inline constexpr ModelDescriptor PARAKEET_MODEL{
     .archive_path = "/parakeet-v3-int8.tar.gz",
     .location = kParakeetModelLocation,
-    .progress_event = "parakeet:download-progress",
+    .progress_event = util::events::kParakeetDownloadProgress,
     .archive_stem = "parakeet-v3-int8",
     .extract_prefix = "parakeet-extract",
 };
@@ -29,7 +30,7 @@ inline constexpr ModelDescriptor PARAKEET_MODEL{
 inline constexpr ModelDescriptor CANARY_MODEL{
     .archive_path = "/canary-1b-v2.tar.gz",
     .location = kCanaryModelLocation,
-    .progress_event = "canary:download-progress",
+    .progress_event = util::events::kCanaryDownloadProgress,
     .archive_stem = "canary-1b-v2",
     .extract_prefix = "canary-extract",
 };

@@ -20,7 +20,7 @@ namespace {
 
 class Download {
  public:
-  Download(const ModelDescriptor& model, const std::atomic<bool>& cancel, const backend::EventSink& emit)
+  Download(const ModelDescriptor& model, const std::atomic<bool>& cancel, const util::EventSink& emit)
       : model_(model), cancel_(cancel), emit_(emit) {}
 
   util::Result<fs::path> run(std::string_view host, const util::Result<fs::path>& app_support_dir) {
@@ -71,14 +71,14 @@ class Download {
 
   const ModelDescriptor& model_;
   const std::atomic<bool>& cancel_;
-  const backend::EventSink& emit_;
+  const util::EventSink& emit_;
 };
 
 }  // namespace
 
 util::Json download_model(const ModelDescriptor& model, std::string_view model_host,
                           const util::Result<fs::path>& app_support_dir, const std::atomic<bool>& cancel,
-                          const backend::EventSink& emit) {
+                          const util::EventSink& emit) {
   auto installed = Download(model, cancel, emit).run(model_host, app_support_dir);
   if (!installed.ok()) return util::Json{{"success", false}, {"error", installed.error()}};
   return util::Json{{"success", true}, {"modelPath", path_text(installed.value())}};

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "backend/event_sink.h"
+#include "util/event_sink.h"
 #include "speech/model_descriptor.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -23,6 +23,6 @@ inline constexpr std::string_view kNoModelFilesText =
 // complete and copied. Blocks for the whole download.
 util::Json download_model(const ModelDescriptor& model, std::string_view model_host,
                           const util::Result<std::filesystem::path>& app_support_dir, const std::atomic<bool>& cancel,
-                          const backend::EventSink& emit);
+                          const util::EventSink& emit);
 
 }  // namespace talvero::speech

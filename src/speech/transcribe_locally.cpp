@@ -8,22 +8,14 @@ namespace talvero::speech {
 
 namespace {
 
-std::string text_setting(const util::Json& settings, const char* key, const char* fallback) {
-  if (settings.is_object()) {
-    auto found = settings.find(key);
-    if (found != settings.end() && found->is_string()) return found->get<std::string>();
-  }
-  return fallback;
-}
-
 // `worker` gives the transcriber; it is asked only once the job is ready, so
 // the process-wide worker starts with the first job that gets that far.
 template <class Worker>
-util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const util::Json& settings,
+util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const store::SettingValues& settings,
                                                    const util::Result<std::filesystem::path>& app_support_dir,
                                                    const LocalRecording& recording) {
-  const std::string engine = text_setting(settings, "sttEngine", store::kParakeetEngine.data());
-  const std::string language = text_setting(settings, "language", "en");
+  const std::string engine = settings.stt_engine();
+  const std::string language = settings.language();
   if (recording.samples.empty()) return util::fail("No audio samples were captured.");
   if (recording.sample_rate == 0) return util::fail("Recording has no sample rate.");
 
@@ -61,13 +53,14 @@ util::Result<TranscriptionOutcome> transcribe_with(Worker&& worker, const util::
 
 }  // namespace
 
-util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber, const util::Json& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber,
+                                                      const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording) {
   return transcribe_with([&]() -> LocalTranscriber& { return transcriber; }, settings, app_support_dir, recording);
 }
 
-util::Result<TranscriptionOutcome> transcribe_locally(const util::Json& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording) {
   return transcribe_with(shared_local_transcriber, settings, app_support_dir, recording);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "speech/local_transcriber.h"
+#include "store/setting_values.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -24,17 +25,17 @@ struct LocalRecording {
   std::uint32_t sample_rate = 0;   // Hz
 };
 
-// Reads `sttEngine` (default "parakeet") and `language` (default "en") from
-// the settings snapshot, resamples to 16 kHz, pads to 1.25 s, checks the
+// Reads `sttEngine` and `language` from the settings snapshot, resamples to 16 kHz, pads to 1.25 s, checks the
 // chosen model's files under the application-support folder, then hands the
 // job to the worker and blocks until it answers. Never call it on the main
 // thread.
-util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber, const util::Json& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(LocalTranscriber& transcriber,
+                                                      const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording);
 
 // The same with the process-wide worker.
-util::Result<TranscriptionOutcome> transcribe_locally(const util::Json& settings,
+util::Result<TranscriptionOutcome> transcribe_locally(const store::SettingValues& settings,
                                                       const util::Result<std::filesystem::path>& app_support_dir,
                                                       const LocalRecording& recording);
 

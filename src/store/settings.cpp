@@ -5,8 +5,8 @@
 #include <tuple>
 #include <utility>
 
-#include "app/app_state.h"
 #include "store/history.h"
+#include "store/store_cells.h"
 #include "store/stt_engine.h"
 #include "util/unicode.h"
 
@@ -22,30 +22,6 @@ const Json& default_assistant_triggers() {
       {"openPhrase", "open"},
   };
   return triggers;
-}
-
-// The sixteen members that `normalize_settings` supplies; the numbers are
-// unsigned so they are written without a decimal point.
-const Json& supplied_defaults() {
-  static const Json defaults = {
-      {"shortcut", "Fn"},
-      {"pushToTalkEnabled", true},
-      {"transcriptionMode", "local"},
-      {"cloudBackupEnabled", true},
-      {"language", "en"},
-      {"uiSoundsEnabled", false},
-      {"launchAtStartup", true},
-      {"selectedMicrophone", nullptr},
-      {"overlayPosition", {{"x", 0u}, {"y", 0u}}},
-      {"overlaySize", {{"width", 360u}, {"height", 96u}}},
-      {"dictionary", Json::array()},
-      {"promptWords", Json::array()},
-      {"aiCleanup", {{"enabled", false}, {"model", "llama-3.3-70b-versatile"}, {"level", "balanced"}}},
-      {"assistantTriggers", default_assistant_triggers()},
-      {"assistantWebSearchEnabled", true},
-      {"sttEngine", kParakeetEngine},
-  };
-  return defaults;
 }
 
 bool is_text(const Json& value, std::string_view text) {
@@ -71,15 +47,38 @@ Json normalize_triggers(const Json& value) {
 
 }  // namespace
 
+// The numbers are unsigned so they are written without a decimal point.
+const Json& setting_defaults() {
+  static const Json defaults = {
+      {"shortcut", "Fn"},
+      {"pushToTalkEnabled", true},
+      {"transcriptionMode", "local"},
+      {"cloudBackupEnabled", true},
+      {"language", "en"},
+      {"uiSoundsEnabled", false},
+      {"launchAtStartup", true},
+      {"selectedMicrophone", nullptr},
+      {"overlayPosition", {{"x", 0u}, {"y", 0u}}},
+      {"overlaySize", {{"width", 360u}, {"height", 96u}}},
+      {"dictionary", Json::array()},
+      {"promptWords", Json::array()},
+      {"aiCleanup", {{"enabled", false}, {"model", "llama-3.3-70b-versatile"}, {"level", "balanced"}}},
+      {"assistantTriggers", default_assistant_triggers()},
+      {"assistantWebSearchEnabled", true},
+      {"sttEngine", kParakeetEngine},
+  };
+  return defaults;
+}
+
 Json default_settings() {
-  Json settings = supplied_defaults();
+  Json settings = setting_defaults();
   settings["transcriptionHistory"] = Json::array();
   return settings;
 }
 
 Json normalize_settings(Json value) {
   Json settings = value.is_object() ? std::move(value) : Json::object();
-  for (const auto& [key, fallback] : supplied_defaults().items()) {
+  for (const auto& [key, fallback] : setting_defaults().items()) {
     auto it = settings.find(key);
     if (it == settings.end() || it->is_null()) settings[key] = fallback;
   }
@@ -152,13 +151,9 @@ Json settings_with_history(const StoredAppData& record, const util::Clock& clock
   return settings;
 }
 
-Json read_settings(const app::AppState& state, const util::Clock& clock) {
+Json read_settings(StoreCells& store, const util::Clock& clock) {
   // A C++ mutex is never poisoned, so the "defaults on a poisoned lock" branch cannot arise.
-  return state.store->with([&](const StoredAppData& record) { return settings_with_history(record, clock); });
-}
-
-Json read_setting_values(const app::AppState& state) {
-  return state.store->with([](const StoredAppData& record) { return normalize_settings(record.settings); });
+  return store.record.with([&](const StoredAppData& record) { return settings_with_history(record, clock); });
 }
 
 Json merge_settings(const Json& base, const Json& patch) {

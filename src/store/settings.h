@@ -6,13 +6,15 @@
 #include "util/clock.h"
 #include "util/json.h"
 
-namespace talvero::app {
-struct AppState;
-}
-
 namespace talvero::store {
 
 using util::Json;
+
+struct StoreCells;
+
+// The sixteen members that `normalize_settings` supplies, with their default
+// values: the one table of setting defaults.
+const Json& setting_defaults();
 
 // The seventeen defaults, `transcriptionHistory` an empty array included.
 Json default_settings();
@@ -33,11 +35,7 @@ Json normalize_prompt_words(const Json& value);
 // The normalised settings with the normalised stored history under
 // `transcriptionHistory`, taken under the store lock; `clock` dates history
 // entries that have no timestamp.
-Json read_settings(const app::AppState& state, const util::Clock& clock);
-
-// The normalised settings alone, for code that reads a setting: the same
-// values as `read_settings` without normalising and sorting the history.
-Json read_setting_values(const app::AppState& state);
+Json read_settings(StoreCells& store, const util::Clock& clock);
 
 // The same snapshot for a record the caller already holds locked.
 Json settings_with_history(const StoredAppData& record, const util::Clock& clock);

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/app_state.h"
 #include "store/settings.h"
+#include "store/store_cells.h"
 #include "util/file_io.h"
 
 namespace talvero::store {
@@ -249,17 +249,16 @@ util::Status write_store_file(const std::filesystem::path& path, const StoredApp
   return util::write_file_atomically(path, temp_path, stored_app_data_text(record), 0600);
 }
 
-util::Status save_store(const app::AppState& state) {
+util::Status save_store(StoreCells& store) {
   // One save at a time, from taking the copies to the rename: two saves never
   // interleave their writes of the temporary file, and the newer copy always
   // lands last.
-  static std::mutex save_mutex;
-  std::lock_guard save_lock(save_mutex);
+  std::lock_guard save_lock(store.save_mutex);
 
   // A C++ mutex is never poisoned, so the "poisoned lock" answers cannot arise here.
-  std::optional<std::filesystem::path> path = state.store_path->get();
+  std::optional<std::filesystem::path> path = store.path.get();
   if (!path) return util::fail("Store is not initialized");
-  StoredAppData record = state.store->get();
+  StoredAppData record = store.record.get();
   return write_store_file(*path, record);
 }
 

@@ -12,13 +12,11 @@
 #include "util/json.h"
 #include "util/result.h"
 
-namespace talvero::app {
-struct AppState;
-}
-
 namespace talvero::store {
 
 using util::Json;
+
+struct StoreCells;
 
 // Written in this field order, always all ten keys.
 struct StoredAppData {
@@ -58,6 +56,6 @@ std::string stored_app_data_text(const StoredAppData& record);
 util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record);
 
 // Writes the current record to the current store path.
-util::Status save_store(const app::AppState& state);
+util::Status save_store(StoreCells& store);
 
 }  // namespace talvero::store

@@ -21,6 +21,15 @@ class Cell {
     std::lock_guard lock(mutex_);
     return std::forward<F>(f)(value_);
   }
+  // Runs `f` under the lock only when the lock is free at once; false when
+  // another holder has it.
+  template <class F>
+  bool try_with(F&& f) {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    std::forward<F>(f)(value_);
+    return true;
+  }
   T get() const {
     std::lock_guard lock(mutex_);
     return value_;

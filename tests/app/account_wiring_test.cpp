@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "app/setup.h"
 #include "app/state_lookup.h"
+#include "commands/dispatch_command.h"
 #include "framework/headless/fake_page.h"
 #include "framework/headless/headless_backend.h"
 #include "platform/fake/fake_keychain.h"
@@ -45,6 +46,7 @@ TEST(AccountWiring, SignInThroughThePagesKeepsTheTokenInTheKeychainOnly) {
   app::RunOptions options;
   options.single_instance_socket = testing::make_temp_dir("si") / "si.sock";
   options.keychain = keychain;
+  options.invoke_handler = commands::dispatch_command;
   options.setup = [&ready](framework::AppHandle app) {
     auto status = app::setup_app(app);
     ready.set_value(app);

@@ -134,7 +134,7 @@ class AppHarness : public ::testing::Test {
   std::filesystem::path data_home;
   std::filesystem::path config_home;
   FakeBackend backend;
-  std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>(app::make_initial_app_state());
+  std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>();
   std::shared_ptr<managers::AudioRecordingManager> audio_manager =
       std::make_shared<managers::AudioRecordingManager>();
   std::shared_ptr<platform::FakeKeychain> keychain = std::make_shared<platform::FakeKeychain>();
@@ -153,8 +153,8 @@ inline Json signed_in_auth_state() {
 }
 
 inline void AppHarness::sign_in(const std::string& token) const {
-  state->store->with([](store::StoredAppData& record) { record.cached_auth_state = signed_in_auth_state(); });
-  state->access_token->set(app::AccessTokenCache{token, 4102444800000});  // 2100-01-01
+  state->store->record.with([](store::StoredAppData& record) { record.cached_auth_state = signed_in_auth_state(); });
+  state->session->access_token.set(backend::AccessTokenCache{token, 4102444800000});  // 2100-01-01
 }
 
 }  // namespace talvero::testing

@@ -45,7 +45,7 @@ class DispatchCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     framework::AppBuilder builder(std::make_shared<framework::headless::HeadlessBackend>(), "test-key");
-    builder.manage(std::make_shared<app::AppState>(app::make_initial_app_state()));
+    builder.manage(std::make_shared<app::AppState>());
     builder.manage(audio_manager_);
     auto built = builder.build(framework::Context{});
     ASSERT_TRUE(built.ok()) << built.error();

@@ -25,7 +25,7 @@ class ResetCommands : public AppHarness {
   // A signed-in user with history, lists, remembered credentials and downloaded files.
   void fill_user_data() {
     sign_in();
-    state->store->with([](store::StoredAppData& record) {
+    state->store->record.with([](store::StoredAppData& record) {
       record.settings["dictionary"] = Json::array({{{"from", "teh"}, {"to", "the"}}});
       record.settings["promptWords"] = Json::array({"Zed"});
       record.settings["language"] = "de";
@@ -35,8 +35,8 @@ class ResetCommands : public AppHarness {
       record.has_signed_in_before = true;
       record.remember_me = Json{{"email", "ann@example.com"}, {"enabled", true}};
     });
-    state->refresh_token->set("ref");
-    state->remembered_password->set("pw");
+    state->session->refresh_token.set("ref");
+    state->session->remembered_password.set("pw");
     ASSERT_TRUE(keychain->set("refresh-token", "ref").ok());
     ASSERT_TRUE(keychain->set("remember-password", "pw").ok());
     for (const char* folder : {"parakeet-models/v2", "canary-models", "temp-recordings", "cache/x", "keep-me"}) {
@@ -80,9 +80,9 @@ TEST_F(ResetCommands, ClearsTheLocalDataAndKeepsEverythingElse) {
   EXPECT_EQ(record["rememberMe"], (Json{{"email", nullptr}, {"enabled", false}}));
   EXPECT_EQ(record["migratedFromElectron"], "electron-v1");
 
-  EXPECT_FALSE(state->refresh_token->get().has_value());
-  EXPECT_FALSE(state->remembered_password->get().has_value());
-  EXPECT_FALSE(state->access_token->get().has_value());
+  EXPECT_FALSE(state->session->refresh_token.get().has_value());
+  EXPECT_FALSE(state->session->remembered_password.get().has_value());
+  EXPECT_FALSE(state->session->access_token.get().has_value());
   EXPECT_EQ(keychain->size(), 0u);
 
   for (const char* folder : {"parakeet-models", "canary-models", "recordings", "temp-recordings", "cache"}) {
@@ -130,7 +130,7 @@ TEST_F(ResetCommands, AFreshStartWhileSignedOutSendsNothing) {
 
 TEST_F(ResetCommands, AFailedSaveIsReportedAndDoesNotQuit) {
   // The store path lies below a file: no folder can be made there.
-  state->store_path->set(store_file() / "config.json");
+  state->store->path.set(store_file() / "config.json");
   Json result = answer("reset_app_to_fresh_start");
   EXPECT_EQ(result, (Json{{"success", false}, {"error", "File exists (os error 17)"}}));
   app.backend->advance_time(std::chrono::milliseconds(1000));
@@ -156,7 +156,7 @@ TEST_F(ResetCommands, AiCleanupTestSendsTheStoredLevelAndFillsTheModel) {
     SCOPED_TRACE(c.answer);
     backend.reset();
     backend.answer("POST", "/cloud/cleanup", FakeAnswer(200, c.answer));
-    state->store->with([&](store::StoredAppData& record) {
+    state->store->record.with([&](store::StoredAppData& record) {
       record.settings["aiCleanup"] = {{"enabled", true}, {"level", c.level}};
       record.settings["language"] = "de";
     });

@@ -96,7 +96,7 @@ TEST_F(SettingsCommands, AValueTooDeepForTheStoreIsRefusedAndARestartLosesNothin
       EXPECT_EQ(reply.error, "nesting deeper than 128 levels");
     }
 
-    auto restarted = store::load_store(store_dir(), store::default_settings());
+    auto restarted = store::load_store(store_dir(), store::default_settings(), util::ManualClock());
     ASSERT_TRUE(restarted.ok()) << restarted.error();
     EXPECT_EQ(restarted.value().data.settings["language"], "de");
     EXPECT_EQ(restarted.value().data.settings["deep"], testing::nested_arrays(126));

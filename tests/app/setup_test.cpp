@@ -7,6 +7,7 @@
 #include "app/setup_secrets.h"
 #include "app/app_harness.h"
 #include "backend/session_tokens.h"
+#include "managers/recording_services.h"
 
 namespace talvero::app {
 namespace {
@@ -40,13 +41,30 @@ TEST_F(SetupHook, AFirstStartWritesTheDefaultRecordAndFindsNoSecret) {
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(record["migratedFromElectron"], "electron-v1");
   EXPECT_EQ(record["settings"]["sttEngine"], "parakeet");
-  EXPECT_EQ(state->store_path->get(), store_file());
+  EXPECT_EQ(state->store->path.get(), store_file());
   EXPECT_EQ(launch_calls(), std::vector<bool>{true});
   EXPECT_EQ(microphone(), std::nullopt);
-  EXPECT_FALSE(state->access_token->get().has_value());
-  EXPECT_FALSE(state->refresh_token->get().has_value());
-  EXPECT_FALSE(state->remembered_password->get().has_value());
+  EXPECT_FALSE(state->session->access_token.get().has_value());
+  EXPECT_FALSE(state->session->refresh_token.get().has_value());
+  EXPECT_FALSE(state->session->remembered_password.get().has_value());
   EXPECT_EQ(keychain->size(), 0u);
+}
+
+// The closures setup stores in managed states (the overlay calls, the account
+// refresh's event sink) hold the application weakly: once the application is
+// dropped, its states are freed instead of keeping each other alive.
+TEST_F(SetupHook, TheManagedStatesAreFreedOnceTheApplicationIsGone) {
+  auto recording = std::make_shared<managers::RecordingServices>();
+  recording->store = state->store;
+  std::weak_ptr<managers::RecordingServices> watched = recording;
+  app.builder.manage(std::move(recording));
+  start();
+  ASSERT_TRUE(watched.lock()->overlay.show_state);
+
+  page.reset();
+  app.stop(0);
+  app.app = framework::App();
+  EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile) {
@@ -56,9 +74,9 @@ TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile)
   write_store(store_with_tokens("1969-12-31T23:59:59Z"));
   start();
 
-  EXPECT_EQ(state->refresh_token->get(), "ref-1");
+  EXPECT_EQ(state->session->refresh_token.get(), "ref-1");
   EXPECT_EQ(keychain->peek("refresh-token"), "ref-1");
-  auto access = state->access_token->get();
+  auto access = state->session->access_token.get();
   ASSERT_TRUE(access.has_value());
   EXPECT_EQ(access->token, "acc-1");
   EXPECT_EQ(access->expires_at_ms, 0u);  // before 1970
@@ -89,26 +107,26 @@ TEST(RestoreLoadedSecrets, WorksOutTheAccessTokenExpiry) {
   };
   for (const Case& c : {Case{"2030-01-01T00:00:00Z", 1893456000000}, Case{"1969-12-31T23:59:59Z", 0},
                         Case{"tomorrow", now + 900000}, Case{std::nullopt, now + 900000}}) {
-    AppState state = make_initial_app_state();
+    AppState state;
     store::LoadedStore loaded;
     loaded.stored_access_token = "acc";
     loaded.stored_access_token_expires_at = c.expires_at;
     restore_loaded_secrets(services, state, loaded);
-    ASSERT_TRUE(state.access_token->get().has_value());
-    EXPECT_EQ(state.access_token->get()->expires_at_ms, c.expected) << c.expires_at.value_or("(none)");
+    ASSERT_TRUE(state.session->access_token.get().has_value());
+    EXPECT_EQ(state.session->access_token.get()->expires_at_ms, c.expected) << c.expires_at.value_or("(none)");
   }
 }
 
 TEST(RestoreLoadedSecrets, PrefersTheImportedRefreshToken) {
-  AppState state = make_initial_app_state();
+  AppState state;
   store::LoadedStore loaded;
   loaded.migrated_refresh_token = "imported";
   loaded.stored_refresh_token = "stored";
   loaded.migrated_password = "pw";
   restore_loaded_secrets(backend::AccountServices{}, state, loaded);
-  EXPECT_EQ(state.refresh_token->get(), "imported");
-  EXPECT_EQ(state.remembered_password->get(), "pw");
-  EXPECT_FALSE(state.access_token->get().has_value());
+  EXPECT_EQ(state.session->refresh_token.get(), "imported");
+  EXPECT_EQ(state.session->remembered_password.get(), "pw");
+  EXPECT_FALSE(state.session->access_token.get().has_value());
 }
 
 // The earlier version's remembered password is read only while remember-me is on.
@@ -120,9 +138,9 @@ TEST_F(SetupHook, TheEarlierStorePasswordIsTakenOnlyWhileRememberMeIsEnabled) {
                   .ok());
   for (bool enabled : {false, true}) {
     SCOPED_TRACE(enabled);
-    AppState direct = make_initial_app_state();
-    direct.store_path->set(store_file());
-    direct.store->with([&](store::StoredAppData& record) {
+    AppState direct;
+    direct.store->path.set(store_file());
+    direct.store->record.with([&](store::StoredAppData& record) {
       record.remember_me = Json{{"email", "ann@example.com"}, {"enabled", enabled}};
     });
     auto fresh_keychain = std::make_shared<platform::FakeKeychain>();
@@ -130,7 +148,7 @@ TEST_F(SetupHook, TheEarlierStorePasswordIsTakenOnlyWhileRememberMeIsEnabled) {
     services.keychain = fresh_keychain;
     sync_remembered_password(services, direct);
     std::optional<std::string> expected = enabled ? std::optional<std::string>("secret") : std::nullopt;
-    EXPECT_EQ(direct.remembered_password->get(), expected);
+    EXPECT_EQ(direct.session->remembered_password.get(), expected);
     EXPECT_EQ(fresh_keychain->peek("remember-password"), expected);
   }
 }
@@ -138,7 +156,7 @@ TEST_F(SetupHook, TheEarlierStorePasswordIsTakenOnlyWhileRememberMeIsEnabled) {
 TEST_F(SetupHook, AKeychainPasswordIsRememberedWithoutReadingTheEarlierStore) {
   ASSERT_TRUE(keychain->set("remember-password", "from-keychain").ok());
   start();
-  EXPECT_EQ(state->remembered_password->get(), "from-keychain");
+  EXPECT_EQ(state->session->remembered_password.get(), "from-keychain");
 }
 
 TEST_F(SetupHook, AStoreThatIsNotTextStopsTheStartWith101) {
@@ -158,7 +176,7 @@ TEST_F(SetupHook, ALaunchAtLoginFailureIsPrintedAndTheStartGoesOn) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("failed to sync launch at startup setting: autostart folder is read-only\n"), std::string::npos)
       << err;
-  EXPECT_EQ(state->store_path->get(), store_file());
+  EXPECT_EQ(state->store->path.get(), store_file());
   EXPECT_TRUE(invoke("get_settings").ok);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/generate_context.h"
 #include "app/main_window.h"
+#include "commands/dispatch_command.h"
 #include "app/state_lookup.h"
 #include "framework/headless/fake_page.h"
 #include "framework/headless/headless_backend.h"
@@ -32,6 +33,7 @@ class RunningApp {
   explicit RunningApp(std::filesystem::path socket) {
     RunOptions options;
     options.single_instance_socket = std::move(socket);
+    options.invoke_handler = commands::dispatch_command;
     options.setup = [this](framework::AppHandle ready_app) {
       handle_.set_value(ready_app);
       return util::Status{};
@@ -87,7 +89,7 @@ TEST(Run, ReadyMakesTheConfiguredMainWindowAndRegistersBothStates) {
   EXPECT_FALSE(main->destroyed);
 
   ASSERT_NE(get_app_state(running.app), nullptr);
-  EXPECT_FALSE(get_app_state(running.app)->store_path->get().has_value());
+  EXPECT_FALSE(get_app_state(running.app)->store->path.get().has_value());
   ASSERT_NE(get_audio_manager(running.app), nullptr);
   EXPECT_EQ(running.stop(), 0);
 }

@@ -14,10 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "backend/account_services.h"
+#include "backend/session_cells.h"
 #include "platform/fake/fake_keychain.h"
 #include "support/fake_backend/fake_backend.h"
+#include "store/store_cells.h"
 #include "support/temp_home.h"
 #include "util/file_io.h"
 #include "util/json.h"
@@ -56,13 +57,19 @@ inline Json auth_answer(const std::string& access, const std::string& refresh,
               {"profile", {{"completed_step", 3}, {"full_name", "Ann"}}}};
 }
 
+// The cells the account code works on, shared as the application shares them.
+struct AccountCells {
+  std::shared_ptr<store::StoreCells> store = std::make_shared<store::StoreCells>();
+  std::shared_ptr<backend::SessionCells> session = std::make_shared<backend::SessionCells>();
+};
+
 class AccountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("API_BASE_URL", backend.base_url().c_str(), 1);
     folder = make_temp_dir("account");
-    state = std::make_shared<app::AppState>(app::make_initial_app_state());
-    state->store_path->set(folder / "config.json");
+    state = std::make_shared<AccountCells>();
+    state->store->path.set(folder / "config.json");
     services.keychain = keychain;
     services.emit_event = [events = events](std::string_view name, const Json& payload) { events->add(name, payload); };
     clock->set_wall_time(util::WallTime(std::chrono::milliseconds(kStartMs)));
@@ -81,7 +88,7 @@ class AccountTest : public ::testing::Test {
 
   FakeBackend backend;
   std::filesystem::path folder;
-  std::shared_ptr<app::AppState> state;
+  std::shared_ptr<AccountCells> state;
   std::shared_ptr<platform::FakeKeychain> keychain = std::make_shared<platform::FakeKeychain>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
   std::shared_ptr<util::ManualClock> clock = std::make_shared<util::ManualClock>();

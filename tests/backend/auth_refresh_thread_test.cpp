@@ -14,23 +14,24 @@ using testing::AccountTest;
 class AuthRefreshThreadTest : public AccountTest {};
 
 TEST_F(AuthRefreshThreadTest, RefreshesAtOnceAndEndsWhenTheStateIsGone) {
-  set_refresh_token(*state, "r1");
-  set_access_token(*state, "a1", 4070908800000u);
+  set_refresh_token(*state->session, "r1");
+  set_access_token(*state->session, "a1", 4070908800000u);
   answer("GET", "/me", 200, Json{{"user", {{"email", "ann@example.com"}}}, {"profile", nullptr}});
 
-  std::thread loop = start_auth_refresh_thread(services, state, std::chrono::milliseconds(20));
+  std::thread loop = start_auth_refresh_thread(services, WeakAccountCells{state->store, state->session},
+                                               std::chrono::milliseconds(20));
   ASSERT_TRUE(backend.wait_for_requests(2, std::chrono::seconds(10)));
   EXPECT_EQ(backend.requests()[0].path, "/me");
   EXPECT_EQ(backend.requests()[0].header("Authorization"), "Bearer a1");
 
-  // The loop holds the state only weakly: dropping the last owner ends it.
+  // The loop holds the cells only weakly: dropping the last owner ends it.
   state.reset();
   loop.join();
 }
 
 TEST_F(AuthRefreshThreadTest, SignedOutWithoutTokenAsksNothing) {
-  std::weak_ptr<app::AppState> watched = state;
-  std::thread loop = start_auth_refresh_thread(services, watched.lock(), std::chrono::milliseconds(20));
+  std::thread loop = start_auth_refresh_thread(services, WeakAccountCells{state->store, state->session},
+                                               std::chrono::milliseconds(20));
   // One owner remains in the fixture; drop it and wait for the loop to end.
   state.reset();
   loop.join();

@@ -53,25 +53,25 @@ TEST(AuthStateFromAccount, LastSyncedAtFormat) {
 class AuthStateTest : public AccountTest {};
 
 TEST_F(AuthStateTest, FreshInstallReadsSignedOut) {
-  EXPECT_EQ(cached_auth_state(*state), signed_out_auth_state());
-  EXPECT_FALSE(cloud_available(*state));
+  EXPECT_EQ(cached_auth_state(*state->store), signed_out_auth_state());
+  EXPECT_FALSE(cloud_available(*state->store));
   // A hand-edited store holding no object reads the same way.
-  state->store->with([](store::StoredAppData& record) { record.cached_auth_state = Json(42); });
-  EXPECT_EQ(cached_auth_state(*state), signed_out_auth_state());
+  state->store->record.with([](store::StoredAppData& record) { record.cached_auth_state = Json(42); });
+  EXPECT_EQ(cached_auth_state(*state->store), signed_out_auth_state());
 }
 
 TEST_F(AuthStateTest, OfflineKeepsWhatWasKnown) {
-  apply_account_response(services, *state, Json{{"user", {{"email", "ann@example.com"}}}, {"profile", nullptr}});
-  Json online = cached_auth_state(*state);
-  EXPECT_TRUE(cloud_available(*state));
+  apply_account_response(services, *state->store, Json{{"user", {{"email", "ann@example.com"}}}, {"profile", nullptr}});
+  Json online = cached_auth_state(*state->store);
+  EXPECT_TRUE(cloud_available(*state->store));
   EXPECT_EQ(events->size(), 0u);
 
-  Json offline = mark_auth_offline(services, *state);
+  Json offline = mark_auth_offline(services, *state->store);
   Json expected = online;
   expected["offline"] = true;
   EXPECT_EQ(offline, expected);
-  EXPECT_EQ(cached_auth_state(*state), expected);
-  EXPECT_FALSE(cloud_available(*state));
+  EXPECT_EQ(cached_auth_state(*state->store), expected);
+  EXPECT_FALSE(cloud_available(*state->store));
   ASSERT_EQ(events->size(), 1u);
   EXPECT_EQ(events->all()[0], std::make_pair(std::string("auth-state-changed"), expected));
   EXPECT_NE(store_file_text().find("\"offline\": true"), std::string::npos);

@@ -23,22 +23,23 @@ class SessionTokensTest : public AccountTest {
  protected:
   // Signed in through an applied login answer, holding refresh token "r1".
   void sign_in() {
-    ASSERT_TRUE(apply_auth_response(services, *state, auth_answer("a1", "r1"), "/auth/login").ok());
+    ASSERT_TRUE(
+        apply_auth_response(services, *state->store, *state->session, auth_answer("a1", "r1"), "/auth/login").ok());
     backend.reset();
   }
-  void expire_access_token() { set_access_token(*state, "a1", static_cast<std::uint64_t>(kStartMs)); }
+  void expire_access_token() { set_access_token(*state->session, "a1", static_cast<std::uint64_t>(kStartMs)); }
 };
 
 TEST_F(SessionTokensTest, CachedTokenIsUsedOnlyBeyondTheMargin) {
-  set_refresh_token(*state, "r1");
+  set_refresh_token(*state->session, "r1");
   answer("POST", "/auth/refresh", 200, auth_answer("fresh", "r2"));
 
-  set_access_token(*state, "cached", static_cast<std::uint64_t>(kStartMs) + 30001);
-  EXPECT_EQ(ensure_access_token(services, *state).value(), "cached");
+  set_access_token(*state->session, "cached", static_cast<std::uint64_t>(kStartMs) + 30001);
+  EXPECT_EQ(ensure_access_token(services, *state->store, *state->session).value(), "cached");
   EXPECT_TRUE(backend.requests().empty());
 
-  set_access_token(*state, "cached", static_cast<std::uint64_t>(kStartMs) + 30000);
-  EXPECT_EQ(ensure_access_token(services, *state).value(), "fresh");
+  set_access_token(*state->session, "cached", static_cast<std::uint64_t>(kStartMs) + 30000);
+  EXPECT_EQ(ensure_access_token(services, *state->store, *state->session).value(), "fresh");
   auto refreshes = backend.requests_to("POST", "/auth/refresh");
   ASSERT_EQ(refreshes.size(), 1u);
   EXPECT_EQ(refreshes[0].body, R"({"refreshToken":"r1"})");
@@ -51,10 +52,10 @@ TEST_F(SessionTokensTest, RefreshStoresTheNewTokensAndAnnouncesTheState) {
   std::size_t events_before = events->size();
   answer("POST", "/auth/refresh", 200, auth_answer("a2", "r2", nullptr));
 
-  ASSERT_EQ(ensure_access_token(services, *state).value(), "a2");
+  ASSERT_EQ(ensure_access_token(services, *state->store, *state->session).value(), "a2");
   // No expiry in the answer: fifteen minutes from now.
-  EXPECT_EQ(state->access_token->get()->expires_at_ms, static_cast<std::uint64_t>(kStartMs) + 900000);
-  EXPECT_EQ(session_refresh_token(*state), "r2");
+  EXPECT_EQ(state->session->access_token.get()->expires_at_ms, static_cast<std::uint64_t>(kStartMs) + 900000);
+  EXPECT_EQ(session_refresh_token(*state->session), "r2");
   EXPECT_EQ(keychain->peek("refresh-token"), "r2");
   ASSERT_EQ(events->size(), events_before + 1);
   EXPECT_EQ(events->all().back().first, "auth-state-changed");
@@ -67,8 +68,8 @@ TEST_F(SessionTokensTest, RefreshWithoutNewRefreshTokenKeepsTheOldOne) {
   refresh_answer["session"].erase("refreshToken");
   answer("POST", "/auth/refresh", 200, refresh_answer);
 
-  ASSERT_EQ(ensure_access_token(services, *state).value(), "a2");
-  EXPECT_EQ(session_refresh_token(*state), "r1");
+  ASSERT_EQ(ensure_access_token(services, *state->store, *state->session).value(), "a2");
+  EXPECT_EQ(session_refresh_token(*state->session), "r1");
   EXPECT_EQ(keychain->peek("refresh-token"), "r1");
 }
 
@@ -78,10 +79,10 @@ TEST_F(SessionTokensTest, RefreshAnswerWithoutAccessTokenIsAppliedButFails) {
   std::size_t events_before = events->size();
   answer("POST", "/auth/refresh", 200, Json{{"session", {{"refreshToken", "r2"}}}, {"user", {{"email", "b@x"}}}});
 
-  auto token = ensure_access_token(services, *state);
+  auto token = ensure_access_token(services, *state->store, *state->session);
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error(), "Backend refresh did not return an access token.");
-  EXPECT_EQ(cached_auth_state(*state)["user"], Json({{"email", "b@x"}}));
+  EXPECT_EQ(cached_auth_state(*state->store)["user"], Json({{"email", "b@x"}}));
   EXPECT_EQ(events->size(), events_before + 1);
 }
 
@@ -92,14 +93,14 @@ TEST_F(SessionTokensTest, RejectedRefreshSignsOutWithoutEvent) {
     std::size_t events_before = events->size();
     answer("POST", "/auth/refresh", status, Json{{"error", "invalid"}});
 
-    auto token = ensure_access_token(services, *state);
+    auto token = ensure_access_token(services, *state->store, *state->session);
     ASSERT_FALSE(token.ok());
     EXPECT_TRUE(token.error().starts_with("HTTP status client error (" + std::to_string(status)));
-    EXPECT_EQ(session_refresh_token(*state), std::nullopt);
-    EXPECT_EQ(state->access_token->get(), std::nullopt);
+    EXPECT_EQ(session_refresh_token(*state->session), std::nullopt);
+    EXPECT_EQ(state->session->access_token.get(), std::nullopt);
     EXPECT_EQ(keychain->peek("refresh-token"), std::nullopt);
-    EXPECT_EQ(cached_auth_state(*state), signed_out_auth_state());
-    EXPECT_EQ(state->store->get().auth_session, std::nullopt);
+    EXPECT_EQ(cached_auth_state(*state->store), signed_out_auth_state());
+    EXPECT_EQ(state->store->record.get().auth_session, std::nullopt);
     EXPECT_EQ(events->size(), events_before) << status;
   }
 }
@@ -112,14 +113,14 @@ TEST_F(SessionTokensTest, ServerFaultDuringRefreshKeepsTheSession) {
   for (const auto& fault : faults) {
     sign_in();
     expire_access_token();
-    Json signed_in = cached_auth_state(*state);
+    Json signed_in = cached_auth_state(*state->store);
     std::size_t events_before = events->size();
     backend.answer("POST", "/auth/refresh", fault);
 
-    EXPECT_FALSE(ensure_access_token(services, *state).ok());
-    EXPECT_EQ(session_refresh_token(*state), "r1") << fault.status;
+    EXPECT_FALSE(ensure_access_token(services, *state->store, *state->session).ok());
+    EXPECT_EQ(session_refresh_token(*state->session), "r1") << fault.status;
     EXPECT_EQ(keychain->peek("refresh-token"), "r1");
-    EXPECT_EQ(cached_auth_state(*state), signed_in);
+    EXPECT_EQ(cached_auth_state(*state->store), signed_in);
     EXPECT_EQ(events->size(), events_before);
   }
 }
@@ -131,27 +132,27 @@ TEST_F(SessionTokensTest, UnreachableBackendGoesOfflineAndRecovers) {
   std::string down = "http://127.0.0.1:" + std::to_string(FakeBackend::closed_port());
   setenv("API_BASE_URL", down.c_str(), 1);
 
-  auto token = ensure_access_token(services, *state);
+  auto token = ensure_access_token(services, *state->store, *state->session);
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error(), "error sending request for url (" + down + "/auth/refresh)");
-  Json offline = cached_auth_state(*state);
+  Json offline = cached_auth_state(*state->store);
   EXPECT_EQ(offline["offline"], true);
   EXPECT_EQ(offline["authenticated"], true);
   EXPECT_EQ(offline["user"]["email"], "ann@example.com");
-  EXPECT_FALSE(cloud_available(*state));
+  EXPECT_FALSE(cloud_available(*state->store));
   ASSERT_EQ(events->size(), events_before + 1);
   EXPECT_EQ(events->all().back().second, offline);
-  EXPECT_EQ(session_refresh_token(*state), "r1");
+  EXPECT_EQ(session_refresh_token(*state->session), "r1");
   EXPECT_EQ(keychain->peek("refresh-token"), "r1");
 
   setenv("API_BASE_URL", backend.base_url().c_str(), 1);
   answer("POST", "/auth/refresh", 200, auth_answer("a2", "r2"));
-  EXPECT_EQ(ensure_access_token(services, *state).value(), "a2");
-  EXPECT_EQ(cached_auth_state(*state)["offline"], false);
+  EXPECT_EQ(ensure_access_token(services, *state->store, *state->session).value(), "a2");
+  EXPECT_EQ(cached_auth_state(*state->store)["offline"], false);
 }
 
 TEST_F(SessionTokensTest, NoRefreshTokenAnywhere) {
-  auto token = ensure_access_token(services, *state);
+  auto token = ensure_access_token(services, *state->store, *state->session);
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error(), "No active session found.");
   EXPECT_TRUE(backend.requests().empty());
@@ -159,7 +160,8 @@ TEST_F(SessionTokensTest, NoRefreshTokenAnywhere) {
 }
 
 TEST_F(SessionTokensTest, AppliedAnswerKeepsTokensOutOfTheStoreFile) {
-  auto applied = apply_auth_response(services, *state, auth_answer("secret-access", "secret-refresh"), "/auth/login");
+  auto applied = apply_auth_response(services, *state->store, *state->session,
+                                     auth_answer("secret-access", "secret-refresh"), "/auth/login");
   ASSERT_TRUE(applied.ok()) << applied.error();
 
   std::string file = store_file_text();
@@ -168,10 +170,10 @@ TEST_F(SessionTokensTest, AppliedAnswerKeepsTokensOutOfTheStoreFile) {
   EXPECT_EQ(file.find("secret-access"), std::string::npos);
   EXPECT_EQ(file.find("secret-refresh"), std::string::npos);
   EXPECT_EQ(keychain->peek("refresh-token"), "secret-refresh");
-  EXPECT_EQ(state->access_token->get()->token, "secret-access");
-  EXPECT_EQ(state->access_token->get()->expires_at_ms, 4070908800000u);
+  EXPECT_EQ(state->session->access_token.get()->token, "secret-access");
+  EXPECT_EQ(state->session->access_token.get()->expires_at_ms, 4070908800000u);
 
-  auto record = state->store->get();
+  auto record = state->store->record.get();
   EXPECT_FALSE(record.auth_session->at("session").contains("accessToken"));
   EXPECT_TRUE(record.has_signed_in_before);
   EXPECT_FALSE(record.onboarding_completed);  // completed_step 3, not done
@@ -183,11 +185,11 @@ TEST_F(SessionTokensTest, AppliedAnswerKeepsTokensOutOfTheStoreFile) {
 // A sign-in answer too deep for the store file must not be saved: the next
 // start would find the file unreadable and reset the settings and history.
 TEST_F(SessionTokensTest, AnswerTooDeepForTheStoreIsRefusedAndARestartLosesNothing) {
-  state->store->with([](store::StoredAppData& record) {
+  state->store->record.with([](store::StoredAppData& record) {
     record.settings["language"] = "de";
     record.migrated_from_electron = "electron-v1";
   });
-  ASSERT_TRUE(store::save_store(*state).ok());
+  ASSERT_TRUE(store::save_store(*state->store).ok());
   struct Case {
     int levels;  // of `extra`; the answer object and the record add two
     bool applied;
@@ -197,14 +199,14 @@ TEST_F(SessionTokensTest, AnswerTooDeepForTheStoreIsRefusedAndARestartLosesNothi
     const std::string file_before = store_file_text();
     Json answer = auth_answer("a", "r");
     answer["extra"] = testing::nested_arrays(c.levels);
-    auto applied = apply_auth_response(services, *state, answer, "/auth/login");
+    auto applied = apply_auth_response(services, *state->store, *state->session, answer, "/auth/login");
     EXPECT_EQ(applied.ok(), c.applied);
     if (!c.applied) {
       EXPECT_EQ(applied.error(), "nesting deeper than 128 levels");
       EXPECT_EQ(store_file_text(), file_before);
     }
 
-    auto restarted = store::load_store(folder, store::default_settings());
+    auto restarted = store::load_store(folder, store::default_settings(), util::ManualClock());
     ASSERT_TRUE(restarted.ok()) << restarted.error();
     EXPECT_EQ(restarted.value().data.settings["language"], "de");
     ASSERT_TRUE(restarted.value().data.auth_session);
@@ -213,28 +215,29 @@ TEST_F(SessionTokensTest, AnswerTooDeepForTheStoreIsRefusedAndARestartLosesNothi
 }
 
 TEST_F(SessionTokensTest, OnlySignUpTurnsCloudBackupOn) {
-  state->store->with([](store::StoredAppData& record) { record.settings["cloudBackupEnabled"] = false; });
-  ASSERT_TRUE(apply_auth_response(services, *state, auth_answer("a", "r"), "/auth/login").ok());
-  EXPECT_EQ(state->store->get().settings["cloudBackupEnabled"], false);
-  ASSERT_TRUE(apply_auth_response(services, *state, auth_answer("a", "r"), "/auth/signup").ok());
-  EXPECT_EQ(state->store->get().settings["cloudBackupEnabled"], true);
+  state->store->record.with([](store::StoredAppData& record) { record.settings["cloudBackupEnabled"] = false; });
+  ASSERT_TRUE(apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/login").ok());
+  EXPECT_EQ(state->store->record.get().settings["cloudBackupEnabled"], false);
+  ASSERT_TRUE(
+      apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/signup").ok());
+  EXPECT_EQ(state->store->record.get().settings["cloudBackupEnabled"], true);
 }
 
 TEST_F(SessionTokensTest, KeychainWriteFailureFailsTheSignInAndStoresNothing) {
   keychain->fail_writes_with("Couldn't access platform secure storage: no service");
-  auto before = state->store->get();
+  auto before = state->store->record.get();
 
-  auto applied = apply_auth_response(services, *state, auth_answer("a", "r"), "/auth/login");
+  auto applied = apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/login");
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), "Couldn't access platform secure storage: no service");
-  EXPECT_EQ(state->store->get(), before);
+  EXPECT_EQ(state->store->record.get(), before);
   EXPECT_EQ(store_file_text(), "");
   EXPECT_EQ(events->size(), 0u);
 }
 
 TEST_F(SessionTokensTest, StoreSaveFailureFailsWithoutEvent) {
-  state->store_path->set(std::nullopt);
-  auto applied = apply_auth_response(services, *state, auth_answer("a", "r"), "/auth/login");
+  state->store->path.set(std::nullopt);
+  auto applied = apply_auth_response(services, *state->store, *state->session, auth_answer("a", "r"), "/auth/login");
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), "Store is not initialized");
   EXPECT_EQ(events->size(), 0u);
@@ -243,33 +246,35 @@ TEST_F(SessionTokensTest, StoreSaveFailureFailsWithoutEvent) {
 TEST_F(SessionTokensTest, RefreshTokenSources) {
   // The keychain comes first.
   ASSERT_TRUE(keychain->set("refresh-token", "from-keychain").ok());
-  EXPECT_EQ(load_refresh_token(services, *state), "from-keychain");
-  EXPECT_EQ(session_refresh_token(*state), "from-keychain");
+  EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), "from-keychain");
+  EXPECT_EQ(session_refresh_token(*state->session), "from-keychain");
   ASSERT_TRUE(keychain->remove("refresh-token").ok());
 
   // Then an applied answer that carried its refresh token at the top level.
   Json answer = auth_answer("a", "unused");
   answer["session"].erase("refreshToken");
   answer["refreshToken"] = "from-answer";
-  ASSERT_TRUE(apply_auth_response(services, *state, answer, "/auth/login").ok());
+  ASSERT_TRUE(apply_auth_response(services, *state->store, *state->session, answer, "/auth/login").ok());
   EXPECT_EQ(store_file_text().find("from-answer"), std::string::npos);
-  EXPECT_EQ(load_refresh_token(services, *state), "from-answer");
+  EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), "from-answer");
   EXPECT_EQ(keychain->peek("refresh-token"), "from-answer");
-  EXPECT_FALSE(state->store->get().auth_session->contains("refreshToken"));
+  EXPECT_FALSE(state->store->record.get().auth_session->contains("refreshToken"));
 
   // A blank session token hides the top-level one.
   ASSERT_TRUE(keychain->remove("refresh-token").ok());
-  state->store->with([](store::StoredAppData& record) {
+  state->store->record.with([](store::StoredAppData& record) {
     record.auth_session = Json{{"session", {{"refreshToken", "  "}}}, {"refreshToken", "top"}};
   });
-  EXPECT_EQ(load_refresh_token(services, *state), std::nullopt);
+  EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), std::nullopt);
 
   // The earlier version's store only while signed in.
   services.legacy_refresh_token = [](const std::filesystem::path&) { return std::optional<std::string>("legacy"); };
-  state->store->with([](store::StoredAppData& record) { record.cached_auth_state.reset(); });
-  EXPECT_EQ(load_refresh_token(services, *state), std::nullopt);
-  state->store->with([](store::StoredAppData& record) { record.cached_auth_state = Json{{"authenticated", true}}; });
-  EXPECT_EQ(load_refresh_token(services, *state), "legacy");
+  state->store->record.with([](store::StoredAppData& record) { record.cached_auth_state.reset(); });
+  EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), std::nullopt);
+  state->store->record.with([](store::StoredAppData& record) {
+    record.cached_auth_state = Json{{"authenticated", true}};
+  });
+  EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), "legacy");
   EXPECT_EQ(keychain->peek("refresh-token"), "legacy");
 }
 

@@ -59,13 +59,13 @@ TEST_F(AudioCommands, SelectedMicrophoneIsNullOnceUnplugged) {
 
 TEST_F(AudioCommands, SettingNoMicrophoneClearsManagerAndStore) {
   auto path = talvero::testing::make_temp_dir("store") / "config.json";
-  state->store_path->set(path);
+  state->store->path.set(path);
   manager->selected_microphone.with([](auto& s) { s = "USB"; });
   commands::CommandArgs args;
   args.add("name", std::optional<std::string>());
   EXPECT_TRUE(call(commands::set_system_microphone_name, std::move(args)).is_null());
   EXPECT_FALSE(manager->selected_microphone.with([](auto& s) { return s; }));
-  EXPECT_TRUE(state->store->get().settings["selectedMicrophone"].is_null());
+  EXPECT_TRUE(state->store->record.get().settings["selectedMicrophone"].is_null());
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 

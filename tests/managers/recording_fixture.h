@@ -26,7 +26,7 @@ namespace talvero::managers::testing {
 
 struct RecordingFixture : ::testing::Test {
   framework::testing::TestApp test_app;
-  std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>(app::make_initial_app_state());
+  std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>();
   std::shared_ptr<AudioRecordingManager> manager = std::make_shared<AudioRecordingManager>();
   std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
   std::shared_ptr<platform::fake::FakeFrontmostApp> front = std::make_shared<platform::fake::FakeFrontmostApp>();
@@ -57,16 +57,17 @@ struct RecordingFixture : ::testing::Test {
       if (pipeline_gate.valid()) pipeline_gate.wait();
       if (pipeline_throws) throw std::runtime_error("pipeline failed");
     };
+    services->store = state->store;
     test_app.builder.manage(state).manage(manager).manage(services);
     test_app.start();
     page = std::make_unique<framework::headless::FakePage>(test_app.backend, "main");
   }
 
   void sign_in(util::Json auth) {
-    state->store->with([&](store::StoredAppData& record) { record.cached_auth_state = std::move(auth); });
+    state->store->record.with([&](store::StoredAppData& record) { record.cached_auth_state = std::move(auth); });
   }
   void set_setting(const std::string& key, util::Json value) {
-    state->store->with([&](store::StoredAppData& record) { record.settings[key] = std::move(value); });
+    state->store->record.with([&](store::StoredAppData& record) { record.settings[key] = std::move(value); });
   }
   void record(std::string call) {
     std::lock_guard lock(mutex);

@@ -1,4 +1,5 @@
 #include "managers/sample_path.h"
+#include "util/page_events.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ struct SamplePathTest : ::testing::Test {
   std::vector<bool> speech_events() {
     std::vector<bool> out;
     for (auto& [name, payload] : events)
-      if (name == kRecordingSpeechState) out.push_back(payload["speechDetected"].get<bool>());
+      if (name == util::events::kRecordingSpeechState) out.push_back(payload["speechDetected"].get<bool>());
     return out;
   }
 };
@@ -93,7 +94,7 @@ TEST_F(SamplePathTest, FullMeterQueueNeverBlocks) {
 TEST_F(SamplePathTest, StreamErrorIsPrefixed) {
   on_stream_error(state.emit, platform::audio_error::device_not_available());
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].first, kRecordingError);
+  EXPECT_EQ(events[0].first, util::events::kRecordingError);
   EXPECT_EQ(events[0].second,
             "Microphone stream error: The requested device is no longer available. For example, it has been unplugged.");
 }

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 
+#include "backend/session_cells.h"
 #include "backend/session_tokens.h"
 #include "platform/fake/fake_keychain.h"
 #include "speech/media_type.h"
 #include "speech/vocabulary_prompt.h"
 #include "store/settings.h"
+#include "store/store_cells.h"
 #include "support/fake_backend/fake_backend.h"
 
 namespace talvero::speech {
@@ -32,18 +34,19 @@ class CloudTranscriptionTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("API_BASE_URL"); }
 
-  void sign_in() { backend::set_access_token(state, "access-1", 4102444800000); }
+  void sign_in() { backend::set_access_token(session, "access-1", 4102444800000); }
   void set_settings(const Json& patch) {
-    state.store->with(
+    store_cells.record.with(
         [&](store::StoredAppData& record) { record.settings = store::merge_settings(record.settings, patch); });
   }
   util::Result<CloudTranscript> transcribe(std::optional<std::string> type = std::nullopt) {
-    return transcribe_in_cloud(services, state, kAudio, type);
+    return transcribe_in_cloud(services, store_cells, session, kAudio, type);
   }
   testing::RecordedRequest last_request() const { return backend.requests().back(); }
 
   FakeBackend backend;
-  app::AppState state = app::make_initial_app_state();
+  store::StoreCells store_cells;
+  backend::SessionCells session;
   backend::AccountServices services;
 };
 
@@ -69,7 +72,7 @@ TEST(TranscriptionForm, FileNameFollowsTheMediaTypeAndPartsKeepTheirOrder) {
   for (const auto& c : {Case{"audio/webm", "recording.webm"}, Case{"audio/wav", "recording.wav"},
                         Case{"video/mp4;codecs=avc1", "recording.mp4"}, Case{"AUDIO/WAV", "recording.webm"},
                         Case{"audio/ogg", "recording.webm"}}) {
-    auto form = transcription_form(kAudio, c.media_type, settings);
+    auto form = transcription_form(kAudio, c.media_type, store::SettingValues(settings));
     ASSERT_EQ(part_names(form), (std::vector<std::string>{"file", "mimeType", "prompt", "language"})) << c.media_type;
     EXPECT_EQ(form.parts[0].filename, c.filename);
     EXPECT_EQ(form.parts[0].content_type, c.media_type);
@@ -81,7 +84,7 @@ TEST(TranscriptionForm, FileNameFollowsTheMediaTypeAndPartsKeepTheirOrder) {
 
 TEST(TranscriptionForm, NoPromptWhenEmptyAndNoLanguageForAuto) {
   for (const Json& language : {Json("auto"), Json(nullptr), Json(3)}) {
-    auto form = transcription_form(kAudio, "audio/webm", Json{{"language", language}});
+    auto form = transcription_form(kAudio, "audio/webm", store::SettingValues(Json{{"language", language}}));
     EXPECT_EQ(part_names(form), (std::vector<std::string>{"file", "mimeType"})) << language;
   }
 }
@@ -111,7 +114,7 @@ TEST_F(CloudTranscriptionTest, UploadsTheFormWithTheBearerToken) {
   EXPECT_EQ(part("file").content_type, "audio/webm");
   EXPECT_EQ(part("file").content, std::string(kAudio.begin(), kAudio.end()));
   EXPECT_EQ(part("mimeType").content, "audio/webm");
-  EXPECT_EQ(part("prompt").content, build_vocabulary_prompt(store::read_settings(state, util::ManualClock())));
+  EXPECT_EQ(part("prompt").content, build_vocabulary_prompt(store::read_settings(store_cells, util::ManualClock())));
   EXPECT_EQ(part("language").content, "de");
 }
 

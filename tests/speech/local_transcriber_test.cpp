@@ -100,13 +100,13 @@ fs::path installed_models() {
   return support;
 }
 
-Json settings_for(const char* engine, Json language = "en") {
-  return Json{{"sttEngine", engine}, {"language", std::move(language)}};
+store::SettingValues settings_for(const char* engine, Json language = "en") {
+  return store::SettingValues(Json{{"sttEngine", engine}, {"language", std::move(language)}});
 }
 
 class LocalTranscriberTest : public ::testing::Test {
  protected:
-  util::Result<TranscriptionOutcome> transcribe(const Json& settings, std::vector<float> samples,
+  util::Result<TranscriptionOutcome> transcribe(const store::SettingValues& settings, std::vector<float> samples,
                                                 std::uint32_t rate = 16000) {
     return transcribe_locally(transcriber_, settings, support_, LocalRecording{samples, rate});
   }
@@ -135,7 +135,7 @@ TEST_F(LocalTranscriberTest, FailuresBeforeTheWorker) {
 
 TEST_F(LocalTranscriberTest, SettingsPickEngineLanguageAndModelName) {
   std::vector<float> one{0.0f};
-  auto outcome = transcribe(Json{{"sttEngine", 5}, {"language", nullptr}}, one);
+  auto outcome = transcribe(store::SettingValues(Json{{"sttEngine", 5}, {"language", nullptr}}), one);
   ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_EQ(outcome.value().text, "parakeet:en:20000");
   EXPECT_EQ(outcome.value().model, "parakeet-tdt-0.6b-v3-int8");
@@ -145,7 +145,7 @@ TEST_F(LocalTranscriberTest, SettingsPickEngineLanguageAndModelName) {
   ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_EQ(outcome.value().text, "canary:de:32000");
   EXPECT_EQ(outcome.value().model, "canary-1b-v2");
-  EXPECT_EQ(text_of(transcribe(Json::array(), one)), "parakeet:en:20000");
+  EXPECT_EQ(text_of(transcribe(store::SettingValues(Json::array()), one)), "parakeet:en:20000");
 }
 
 TEST_F(LocalTranscriberTest, EachModelLoadsOnce) {

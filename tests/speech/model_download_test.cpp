@@ -74,7 +74,7 @@ class ModelDownloadTest : public ::testing::Test {
   void serve_archive(const std::string& bytes) { serve(FakeAnswer(200, bytes, "application/gzip")); }
 
   Json download() {
-    backend::EventSink sink = [this](std::string_view name, const Json& payload) {
+    util::EventSink sink = [this](std::string_view name, const Json& payload) {
       std::lock_guard lock(mutex);
       EXPECT_EQ(name, kEvent);
       events.push_back(payload);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "store/store_cells.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
 #include "support/temp_home.h"
@@ -33,22 +33,22 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(SaveStore, BeforeLoadingAnswersNotInitializedAndWritesNothing) {
-  app::AppState state = app::make_initial_app_state();
-  util::Status status = save_store(state);
+  StoreCells store;
+  util::Status status = save_store(store);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Store is not initialized");
-  EXPECT_EQ(state.store->get(), default_stored_app_data(default_settings()));
+  EXPECT_EQ(store.record.get(), default_stored_app_data(default_settings()));
 }
 
 TEST(SaveStore, WritesTheRecordPrivatelyIntoNewFolders) {
-  app::AppState state = app::make_initial_app_state();
+  StoreCells store;
   fs::path folder = testing::make_temp_dir("save") / "com.talverohq.desktop";
   fs::path path = folder / "config.json";
-  state.store_path->set(path);
-  state.store->with([](StoredAppData& record) { record.onboarding_completed = true; });
+  store.path.set(path);
+  store.record.with([](StoredAppData& record) { record.onboarding_completed = true; });
 
-  ASSERT_TRUE(save_store(state).ok());
-  EXPECT_EQ(read_text(path), stored_app_data_text(state.store->get()));
+  ASSERT_TRUE(save_store(store).ok());
+  EXPECT_EQ(read_text(path), stored_app_data_text(store.record.get()));
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_FALSE(fs::exists(folder / "config.json.tmp"));
@@ -99,15 +99,15 @@ TEST(WriteStoreFile, FailureKeepsThePreviousFile) {
 // Saves from several threads must never leave a torn file, and the file must
 // end with the latest record, not an older copy.
 TEST(SaveStore, ConcurrentSavesKeepTheFileWholeAndCurrent) {
-  app::AppState state = app::make_initial_app_state();
+  StoreCells store;
   fs::path path = testing::make_temp_dir("concurrent") / "config.json";
-  state.store_path->set(path);
-  state.store->with([](StoredAppData& record) {
+  store.path.set(path);
+  store.record.with([](StoredAppData& record) {
     for (int i = 0; i < 200; ++i) {
       record.transcription_history.push_back(Json{{"id", std::to_string(i)}, {"text", "x"}});
     }
   });
-  ASSERT_TRUE(save_store(state).ok());
+  ASSERT_TRUE(save_store(store).ok());
 
   std::atomic<bool> writers_done{false};
   std::atomic<int> torn_reads{0};
@@ -125,8 +125,8 @@ TEST(SaveStore, ConcurrentSavesKeepTheFileWholeAndCurrent) {
   for (int t = 0; t < kThreads; ++t) {
     writers.emplace_back([&, t] {
       for (int i = 0; i < kSavesPerThread; ++i) {
-        state.store->with([&](StoredAppData& record) { record.sync_suppressed_until_ms = t * 1000 + i; });
-        if (!save_store(state).ok()) ++failed_saves;
+        store.record.with([&](StoredAppData& record) { record.sync_suppressed_until_ms = t * 1000 + i; });
+        if (!save_store(store).ok()) ++failed_saves;
       }
     });
   }
@@ -140,7 +140,7 @@ TEST(SaveStore, ConcurrentSavesKeepTheFileWholeAndCurrent) {
   ASSERT_TRUE(final_text.ok());
   auto final_record = parse_stored_app_data(final_text.value());
   ASSERT_TRUE(final_record.ok());
-  EXPECT_EQ(final_record.value(), state.store->get());
+  EXPECT_EQ(final_record.value(), store.record.get());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "store/store_cells.h"
 
 namespace talvero::store {
 namespace {
@@ -155,22 +155,22 @@ TEST(MergeSettings, LaysThePatchOverTheNormalisedBase) {
 }
 
 TEST(ReadSettings, SnapshotCarriesTheNormalisedStoredHistory) {
-  app::AppState state = app::make_initial_app_state();
-  state.store->with([](StoredAppData& record) {
+  StoreCells store;
+  store.record.with([](StoredAppData& record) {
     record.settings["transcriptionHistory"] = {Json{{"id", "stale"}, {"text", "old"}}};
     record.settings["transcriptionMode"] = "cloud";
     record.transcription_history = {Json{{"id", " 2 "}, {"text", "b"}, {"timestamp", 2}},
                                     Json{{"id", "1"}, {"text", "a"}, {"timestamp", 1}}};
   });
-  const StoredAppData before = state.store->get();
+  const StoredAppData before = store.record.get();
 
   const util::ManualClock clock;
-  Json snapshot = read_settings(state, clock);
+  Json snapshot = read_settings(store, clock);
   EXPECT_EQ(snapshot["transcriptionMode"], "local");
   ASSERT_EQ(snapshot["transcriptionHistory"].size(), 2u);
   EXPECT_EQ(snapshot["transcriptionHistory"][0]["id"], "1");
   EXPECT_EQ(snapshot["transcriptionHistory"][1]["id"], "2");
-  EXPECT_EQ(state.store->get(), before);
+  EXPECT_EQ(store.record.get(), before);
   EXPECT_EQ(snapshot, settings_with_history(before, clock));
 }
 

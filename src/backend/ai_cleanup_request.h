@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
 #include "backend/account_services.h"
+#include "backend/session_cells.h"
+#include "store/store_cells.h"
 #include "util/json.h"
 #include "util/result.h"
 
-namespace talvero::commands {
+namespace talvero::backend {
 
 struct AiCleanupRequest {
   std::string text;
@@ -24,7 +25,7 @@ struct AiCleanupRequest {
 // language, context: {appName, windowTitle}, vocabularyHint} (absent values as
 // null). Answers the backend's JSON; the token error, the HTTP layer's text,
 // or "Backend returned <status>: <detail>" otherwise. Blocks the caller.
-util::Result<util::Json> request_ai_cleanup(const backend::AccountServices& services, const app::AppState& state,
-                                            const AiCleanupRequest& request);
+util::Result<util::Json> request_ai_cleanup(const AccountServices& services, store::StoreCells& store,
+                                            SessionCells& session, const AiCleanupRequest& request);
 
-}  // namespace talvero::commands
+}  // namespace talvero::backend

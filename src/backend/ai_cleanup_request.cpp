@@ -1,10 +1,10 @@
-#include "commands/ai_cleanup_request.h"
+#include "backend/ai_cleanup_request.h"
 
 #include "backend/backend_json.h"
 #include "backend/http_transport.h"
 #include "backend/session_tokens.h"
 
-namespace talvero::commands {
+namespace talvero::backend {
 
 using util::Json;
 
@@ -14,9 +14,9 @@ Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*
 
 }  // namespace
 
-util::Result<Json> request_ai_cleanup(const backend::AccountServices& services, const app::AppState& state,
+util::Result<Json> request_ai_cleanup(const AccountServices& services, store::StoreCells& store, SessionCells& session,
                                       const AiCleanupRequest& request) {
-  auto token = backend::ensure_access_token(services, state);
+  auto token = ensure_access_token(services, store, session);
   if (!token) return util::fail(token.error());
 
   Json body = {
@@ -26,10 +26,10 @@ util::Result<Json> request_ai_cleanup(const backend::AccountServices& services, 
       {"context", {{"appName", text_or_null(request.app_name)}, {"windowTitle", text_or_null(request.window_title)}}},
       {"vocabularyHint", text_or_null(request.vocabulary_hint)},
   };
-  auto sent = backend::send_request(
-      services.request(backend::HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
+  auto sent =
+      send_request(services.request(HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
   if (!sent) return util::fail(sent.error().text());
-  return backend::read_backend_json(sent.value());
+  return read_backend_json(sent.value());
 }
 
-}  // namespace talvero::commands
+}  // namespace talvero::backend

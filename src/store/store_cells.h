@@ -1,0 +1,27 @@
+#pragma once
+// The store's shared cells: the record and the path it is saved to, each
+// with its own mutex, and the lock that keeps saves one at a time. Made once
+// and shared by pointer; no caller holds two of its locks at once.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "store/stored_app_data.h"
+#include "util/cell.h"
+
+namespace talvero::store {
+
+struct StoreCells {
+  // Starts as the default record of the default settings; start-up installs
+  // the loaded store.
+  StoreCells();
+
+  util::Cell<StoredAppData> record;
+  // None until the store is loaded; `save_store` fails with "Store is not initialized" meanwhile.
+  util::Cell<std::optional<std::filesystem::path>> path;
+  // Held by `save_store` from taking the copies to the rename.
+  std::mutex save_mutex;
+};
+
+}  // namespace talvero::store
