@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "util/curl_easy.h"
+#include "util/guard.h"
 
 namespace talvero::backend {
 
@@ -53,7 +54,7 @@ int status_of(std::string_view line) {
   return status;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+size_t read_header(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
@@ -80,7 +81,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t read_body(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   size_t length = size * count;
   if (transfer.body.size() + length > kMaxAnswerBytes) {
@@ -89,6 +90,18 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   }
   transfer.body.append(data, length);
   return length;
+}
+
+// libcurl calls these from C: a fault must not cross its frames, so it ends
+// the transfer (a write error) instead.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto read = util::guarded("http", [&] { return read_header(data, size, count, user); });
+  return read ? read.value() : 0;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto read = util::guarded("http", [&] { return read_body(data, size, count, user); });
+  return read ? read.value() : 0;
 }
 
 bool form_part_usable(const FormPart& part) {

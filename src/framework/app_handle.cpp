@@ -1,34 +1,13 @@
 #include "framework/app_handle.h"
 
 #include "framework/detail/app_core.h"
+#include "framework/detail/missing_services.h"
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
 #include "framework/services/paths.h"
 #include "framework/window.h"
 
 namespace talvero::framework {
-
-namespace {
-
-// Answers of a handle that refers to no application.
-class DetachedLaunchAtLogin final : public LaunchAtLogin {
- public:
-  util::Status enable() override { return util::fail("launch at login is not available"); }
-  util::Status disable() override { return util::fail("launch at login is not available"); }
-  util::Result<bool> is_enabled() const override {
-    return util::fail("launch at login is not available");
-  }
-};
-
-class DetachedOpener final : public Opener {
- public:
-  util::Status open_url(std::string_view) override { return util::fail("no opener is available"); }
-  util::Status reveal_item_in_dir(const std::filesystem::path&) override {
-    return util::fail("no opener is available");
-  }
-};
-
-}  // namespace
 
 std::shared_ptr<void> AppHandle::state_by_type(std::type_index type) const {
   return core_ ? core_->state(type) : nullptr;
@@ -133,13 +112,11 @@ void AppHandle::exit(int code) const {
 }
 
 LaunchAtLogin& AppHandle::launch_at_login() const {
-  static DetachedLaunchAtLogin detached;
-  return core_ ? core_->launch_at_login() : detached;
+  return core_ ? core_->launch_at_login() : detail::missing_launch_at_login();
 }
 
 Opener& AppHandle::opener() const {
-  static DetachedOpener detached;
-  return core_ ? core_->opener() : detached;
+  return core_ ? core_->opener() : detail::missing_opener();
 }
 
 util::Result<std::filesystem::path> AppHandle::app_data_dir() const {

@@ -10,6 +10,7 @@
 
 #include "backend/http_error.h"
 #include "util/curl_easy.h"
+#include "util/guard.h"
 #include "util/file_io.h"
 #include "util/unique_fd.h"
 
@@ -156,21 +157,24 @@ class Fetch {
   std::optional<std::string> file_error_;
 };
 
+// libcurl calls these from C: a fault must not cross its frames, so it ends
+// the transfer instead (a write error, or an abort from the progress call).
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& fetch = *static_cast<Fetch*>(user);
-  return fetch.receive(data, size * count) ? size * count : 0;
+  auto received = util::guarded("model download", [&] { return static_cast<Fetch*>(user)->receive(data, size * count); });
+  return received && received.value() ? size * count : 0;
 }
 
 std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
-  static_cast<Fetch*>(user)->heard();
-  return size * count;
+  auto heard = util::guarded("model download", [&] { static_cast<Fetch*>(user)->heard(); });
+  return heard ? size * count : 0;
 }
 
 // Called at least once a second while the transfer waits, so a cancel or a
 // silent server stops it there.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& fetch = *static_cast<Fetch*>(user);
-  return fetch.cancelled() || fetch.check_stalled() ? 1 : 0;
+  auto stop = util::guarded("model download", [&] { return fetch.cancelled() || fetch.check_stalled(); });
+  return !stop || stop.value() ? 1 : 0;
 }
 
 }  // namespace

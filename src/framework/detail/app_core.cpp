@@ -6,6 +6,7 @@
 #include "framework/event_names.h"
 #include "framework/event_script.h"
 #include "framework/framework_operations.h"
+#include "framework/detail/missing_services.h"
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
 #include "framework/page_bridge.h"
@@ -15,26 +16,6 @@
 namespace talvero::framework::detail {
 
 namespace {
-
-// Stand-ins answering errors when the application registered no such service.
-class MissingLaunchAtLogin final : public LaunchAtLogin {
- public:
-  util::Status enable() override { return util::fail("launch at login is not available"); }
-  util::Status disable() override { return util::fail("launch at login is not available"); }
-  util::Result<bool> is_enabled() const override {
-    return util::fail("launch at login is not available");
-  }
-};
-
-class MissingOpener final : public Opener {
- public:
-  util::Status open_url(std::string_view) override {
-    return util::fail("no opener is available");
-  }
-  util::Status reveal_item_in_dir(const std::filesystem::path&) override {
-    return util::fail("no opener is available");
-  }
-};
 
 std::string page_url(std::string_view page) {
   std::string url(kPageOrigin);
@@ -51,16 +32,14 @@ AppCore::AppCore(CoreParts parts)
       context_(std::move(parts.context)),
       services_(std::move(parts.services)),
       setup_(std::move(parts.setup)),
-      invoke_handler_(std::move(parts.invoke_handler)),
-      missing_launch_at_login_(std::make_unique<MissingLaunchAtLogin>()),
-      missing_opener_(std::make_unique<MissingOpener>()) {
+      invoke_handler_(std::move(parts.invoke_handler)) {
   for (auto& [type, value] : parts.states) states_[type] = std::move(value);
   for (auto& service : services_) {
     if (!launch_at_login_) launch_at_login_ = dynamic_cast<LaunchAtLogin*>(service.get());
     if (!opener_) opener_ = dynamic_cast<Opener*>(service.get());
   }
-  if (!launch_at_login_) launch_at_login_ = missing_launch_at_login_.get();
-  if (!opener_) opener_ = missing_opener_.get();
+  if (!launch_at_login_) launch_at_login_ = &missing_launch_at_login();
+  if (!opener_) opener_ = &missing_opener();
 }
 
 AppCore::~AppCore() = default;

@@ -98,8 +98,6 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   mutable std::mutex states_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 
-  std::unique_ptr<LaunchAtLogin> missing_launch_at_login_;
-  std::unique_ptr<Opener> missing_opener_;
   LaunchAtLogin* launch_at_login_ = nullptr;
   Opener* opener_ = nullptr;
 
