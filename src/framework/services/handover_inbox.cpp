@@ -19,13 +19,14 @@ namespace talvero::framework {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Receive deadlines are real time on the socket, never an application clock.
+using SocketTime = std::chrono::steady_clock;
 
 // One accepted connection and what it has sent so far: the header, then the
 // JSON it announced.
 struct Connection {
   util::UniqueFd fd;
-  Clock::time_point deadline;
+  SocketTime::time_point deadline;
   std::string received;
   std::size_t wanted = kHandoverHeaderSize;  // the size of the part being read
   bool have_header = false;
@@ -62,8 +63,8 @@ Progress read_available(Connection& connection) {
   }
 }
 
-int milliseconds_until(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int milliseconds_until(SocketTime::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SocketTime::now()).count();
   return static_cast<int>(std::clamp<std::int64_t>(left + 1, 0, 60'000));
 }
 
@@ -101,7 +102,7 @@ void HandoverInbox::run() {
   std::vector<Connection> connections;
   std::vector<pollfd> fds;
   for (;;) {
-    auto now = Clock::now();
+    auto now = SocketTime::now();
     std::erase_if(connections, [now](const Connection& connection) {
       if (connection.deadline > now) return false;
       util::log_line("single instance: a connection sent no complete message");
@@ -150,7 +151,7 @@ void HandoverInbox::run() {
     }
     Connection connection;
     connection.fd = std::move(client);
-    connection.deadline = Clock::now() + kReceiveLimit;
+    connection.deadline = SocketTime::now() + kReceiveLimit;
     connections.push_back(std::move(connection));
   }
 }
