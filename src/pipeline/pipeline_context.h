@@ -1,0 +1,27 @@
+#pragma once
+// What the dictation pipeline, the text insertion and the history reach of
+// the application: handed in by the caller (the product wires it in the app
+// layer; tests build it from fakes), so the pipeline never looks up the
+// application's own state types.
+
+#include <memory>
+
+#include "backend/account_services.h"
+#include "backend/session_cells.h"
+#include "framework/app_handle.h"
+#include "platform/clipboard.h"
+#include "platform/key_sender.h"
+#include "store/store_cells.h"
+
+namespace talvero::pipeline {
+
+struct PipelineContext {
+  framework::AppHandle app;  // events, the main thread, the clock, data folders
+  std::shared_ptr<store::StoreCells> store;
+  std::shared_ptr<backend::SessionCells> session;
+  backend::AccountServices account;  // keychain, event sink, clock for account calls
+  std::shared_ptr<platform::Clipboard> clipboard;  // none: no clipboard on this system
+  std::shared_ptr<platform::KeySender> keys;       // none: keys cannot be posted
+};
+
+}  // namespace talvero::pipeline

@@ -1,0 +1,33 @@
+#pragma once
+// Putting text into the focused application: clipboard, paste shortcut and
+// the delayed restore of the user's previous clipboard text; plain copying;
+// the insertion with fallback to the clipboard.
+
+#include <string>
+#include <string_view>
+
+#include "pipeline/pipeline_context.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace talvero::pipeline {
+
+// Trimmed, U+0000/U+0008/U+000B/U+000C removed, white-space runs joined by one space.
+std::string normalize_insert_text(std::string_view text);
+
+// Clipboard write + paste shortcut; restores the previous clipboard text
+// 250 ms later when nothing replaced the pasted text meanwhile.
+util::Status paste_text(const PipelineContext& context, const std::string& text);
+
+util::Status set_pasteboard_text(const PipelineContext& context, const std::string& text);
+
+// {success: true} or {success: false, message}; sends its events.
+util::Json copy_text_to_clipboard(const PipelineContext& context, const std::string& text);
+
+// {success: true, message: "Text inserted"} or {success: false, message}.
+util::Json insert_text_with_fallback(const PipelineContext& context, const std::string& text);
+
+// The pipeline's own insertion of the final text (normalised, one space appended).
+void insert_pipeline_text(const PipelineContext& context, const std::string& final_text);
+
+}  // namespace talvero::pipeline

@@ -1,0 +1,29 @@
+#pragma once
+// The system clipboard as plain text. Every call runs on the main thread (the
+// desktop's clipboard belongs to the GUI toolkit); callers on other threads
+// post themselves there.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace talvero::platform {
+
+inline constexpr std::string_view kClipboardNotSupportedText =
+    "The selected clipboard is not supported with the current system configuration.";
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // The current text; none when the clipboard holds no text, cannot be read,
+  // or there is no clipboard.
+  virtual std::optional<std::string> read_text() = 0;
+  // Replaces the content with `text`. Fails with kClipboardNotSupportedText
+  // when there is no clipboard, else with "Unknown error while interacting
+  // with the clipboard: {}".
+  virtual util::Status write_text(const std::string& text) = 0;
+};
+
+}  // namespace talvero::platform
