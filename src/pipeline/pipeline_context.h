@@ -11,6 +11,7 @@
 #include "framework/app_handle.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
+#include "speech/local_transcriber.h"
 #include "store/store_cells.h"
 
 namespace talvero::pipeline {
@@ -22,6 +23,8 @@ struct PipelineContext {
   backend::AccountServices account;  // keychain, event sink, clock for account calls
   std::shared_ptr<platform::Clipboard> clipboard;  // none: no clipboard on this system
   std::shared_ptr<platform::KeySender> keys;       // none: keys cannot be posted
+  // On-device recognition; none: the process-wide transcriber with the real engines.
+  std::shared_ptr<speech::LocalTranscriber> local_transcriber;
 };
 
 }  // namespace talvero::pipeline
