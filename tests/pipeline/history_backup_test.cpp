@@ -76,11 +76,7 @@ TEST_F(CloudHistory, BackupsAnswerTheBackendOrAnEmptyListWithTheError) {
     backend.answer("GET", kHistoryPath, c.backend_answer);
     if (c.signed_in) sign_in("tok-2");
     EXPECT_EQ(answer("get_cloud_transcription_backups"), c.expected);
-    auto requests = backend.requests_to("GET", kHistoryPath);
-    ASSERT_EQ(requests.size(), c.signed_in ? 1u : 0u);
-    if (c.signed_in) {
-      EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok-2");
-    }
+    expect_requests("GET", kHistoryPath, c.signed_in ? 1 : 0, "tok-2");
   }
 }
 

@@ -71,9 +71,7 @@ TEST_F(HistoryCommands, ClearEmptiesTheListThenDeletesTheBackup) {
   EXPECT_EQ(answer("clear_transcription_history"), true);
   EXPECT_EQ(answer("get_transcription_history"), Json::array());
   EXPECT_EQ(stored_record()["transcriptionHistory"], Json::array());
-  auto deletes = backend.requests_to("DELETE", kHistoryPath);
-  ASSERT_EQ(deletes.size(), 1u);
-  EXPECT_EQ(deletes[0].header("Authorization"), "Bearer tok-3");
+  expect_requests("DELETE", kHistoryPath, 1, "tok-3");
 }
 
 TEST_F(HistoryCommands, ClearSendsNothingWhenOfflineOrWhenTheSaveFails) {
@@ -113,11 +111,7 @@ TEST_F(HistoryCommands, ClearAllDataReportsTheCloudOutcomeAndClearsLocally) {
     if (c.signed_in) sign_in("tok-4");
     EXPECT_EQ(answer("clear_all_data"), (Json{{"success", true}, {"cloudError", c.cloud_error}}));
     expect_all_cleared();
-    auto deletes = backend.requests_to("DELETE", kAllDataPath);
-    ASSERT_EQ(deletes.size(), c.signed_in ? 1u : 0u);
-    if (c.signed_in) {
-      EXPECT_EQ(deletes[0].header("Authorization"), "Bearer tok-4");
-    }
+    expect_requests("DELETE", kAllDataPath, c.signed_in ? 1 : 0, "tok-4");
   }
 }
 

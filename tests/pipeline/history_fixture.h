@@ -4,6 +4,7 @@
 // works through.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class HistoryTest : public AppHarness {
     backend.answer(method, path, FakeAnswer(status, util::to_json_text(body)));
   }
   std::string url(const std::string& path) const { return backend.base_url() + path; }
+  // The route got `count` requests, each with the bearer `token`.
+  void expect_requests(const std::string& method, const std::string& path, std::size_t count,
+                       const std::string& token) const {
+    auto requests = backend.requests_to(method, path);
+    EXPECT_EQ(requests.size(), count) << method << " " << path;
+    for (const auto& request : requests) EXPECT_EQ(request.header("Authorization"), "Bearer " + token);
+  }
 };
 
 }  // namespace talvero::testing
