@@ -22,8 +22,10 @@ namespace {
 
 constexpr std::string_view kAllCloudDataPath = "/cloud/all-data";
 
-// What the history code reaches of the application. The history needs no
-// clipboard or key sender, so none are looked up.
+// What the history code reaches of the application, built from the
+// command's own cells. The history needs no clipboard or key sender, so none
+// are looked up. (Once the application builds one context for every caller,
+// this becomes that call.)
 pipeline::PipelineContext history_context(const CommandContext& context) {
   return pipeline::PipelineContext{context.app,
                                    context.state->store,
