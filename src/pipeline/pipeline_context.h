@@ -24,7 +24,7 @@ struct PipelineContext {
   std::shared_ptr<platform::Clipboard> clipboard;  // none: no clipboard on this system
   std::shared_ptr<platform::KeySender> keys;       // none: keys cannot be posted
   // On-device recognition; none: the process-wide transcriber with the real engines.
-  std::shared_ptr<speech::LocalTranscriber> local_transcriber;
+  std::shared_ptr<speech::LocalTranscriber> local_transcriber = nullptr;
 };
 
 }  // namespace talvero::pipeline
