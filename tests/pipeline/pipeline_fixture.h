@@ -98,8 +98,13 @@ class PipelineHarness {
   framework::AppHandle app() { return test_app.handle(); }
 
   PipelineContext context() {
-    PipelineContext made{.app = app(), .store = store, .session = session, .account = {},
-                         .clipboard = clipboard, .keys = keys, .local_transcriber = transcriber};
+    PipelineContext made;
+    made.app = app();
+    made.store = store;
+    made.session = session;
+    made.clipboard = clipboard;
+    made.keys = key_sender;
+    made.local_transcriber = transcriber;
     made.account.emit_event = framework::app_event_sink(app());
     made.account.clock = test_app.backend->manual_clock();
     return made;
@@ -173,6 +178,7 @@ class PipelineHarness {
   std::shared_ptr<backend::SessionCells> session = std::make_shared<backend::SessionCells>();
   std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
   std::shared_ptr<platform::fake::FakeKeySender> keys = std::make_shared<platform::fake::FakeKeySender>();
+  std::shared_ptr<platform::KeySender> key_sender = keys;  // what the pipeline is given
   std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
   std::shared_ptr<speech::LocalTranscriber> transcriber =
       std::make_shared<speech::LocalTranscriber>(engine->loader());

@@ -79,6 +79,14 @@ const std::string kBothFailed =
     "Cloud transcription failed (" + kServerErrorText + "); local fallback failed (inference error: boom)";
 const std::string kPasteFailed = "Failed to insert text, text is copied to clipboard.";
 
+// A fault below the pipeline: the key sender throws instead of answering.
+class ThrowingKeySender final : public platform::KeySender {
+ public:
+  util::Result<std::unique_ptr<platform::KeyEvents>> open() override { throw std::runtime_error("keys blew up"); }
+};
+
+const std::vector<std::string> kPasteKeys{"open", "press Modifier", "click V", "release Modifier"};
+
 struct Case {
   std::string name;
   std::function<void(PipelineHarness&)> arrange;
@@ -86,7 +94,7 @@ struct Case {
   std::vector<std::string> summary;
   std::vector<std::string> requests;  // "METHOD /path", in order
   std::optional<std::string> clipboard = "before";
-  bool pasted = false;
+  std::vector<std::string> keys = {};  // what the key sender was asked
   std::string trigger = "shortcut";
   float amplitude = 0.1f;
   std::optional<std::string> original_text = std::nullopt;  // kept in the history item
@@ -124,7 +132,7 @@ std::vector<Case> cases() {
                           "hello from the device"),
        .requests = {},
        .clipboard = "hello from the device ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "cloud only",
        .arrange =
            [](PipelineHarness& h) {
@@ -136,7 +144,7 @@ std::vector<Case> cases() {
                           "Hello world."),
        .requests = {kUpload},
        .clipboard = "Hello world. ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "local fails, cloud takes over",
        .arrange =
            [](PipelineHarness& h) {
@@ -148,7 +156,7 @@ std::vector<Case> cases() {
        .summary = summary("CloudModel", "w2", {"Cleanup: skipped"}, "from the cloud", "Final text", "from the cloud"),
        .requests = {kUpload},
        .clipboard = "from the cloud ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "cloud fails, local takes over",
        .arrange =
            [](PipelineHarness& h) {
@@ -161,7 +169,7 @@ std::vector<Case> cases() {
                           "from the device"),
        .requests = {kUpload},
        .clipboard = "from the device ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "both fail, cloud first",
        .arrange =
            [](PipelineHarness& h) {
@@ -225,7 +233,7 @@ std::vector<Case> cases() {
                           "So this is the text."),
        .requests = {kUpload, kCleanup},
        .clipboard = "So this is the text. ",
-       .pasted = true,
+       .keys = kPasteKeys,
        .original_text = raw},
       {.name = "cleanup kept the raw transcript",
        .arrange =
@@ -248,7 +256,7 @@ std::vector<Case> cases() {
                           raw, "AI-refined text", raw),
        .requests = {kUpload, kCleanup},
        .clipboard = raw + " ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "cleanup fails: the transcript goes on",
        .arrange =
            [](PipelineHarness& h) {
@@ -260,7 +268,7 @@ std::vector<Case> cases() {
        .summary = summary("CloudModel", "whisper-large-v3-turbo", {"Cleanup: skipped"}, raw, "Final text", raw),
        .requests = {kUpload, kCleanup},
        .clipboard = raw + " ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "dictionary after cleanup",
        .arrange =
            [](PipelineHarness& h) {
@@ -280,7 +288,7 @@ std::vector<Case> cases() {
                           "I'm going to write the text."),
        .requests = {kUpload, kCleanup},
        .clipboard = "I'm going to write the text. ",
-       .pasted = true,
+       .keys = kPasteKeys,
        .original_text = raw},
       {.name = "history backup",
        .arrange =
@@ -294,7 +302,7 @@ std::vector<Case> cases() {
                           "backed up"),
        .requests = {kUpload, kBackup},
        .clipboard = "backed up ",
-       .pasted = true},
+       .keys = kPasteKeys},
       {.name = "manual trigger copies only",
        .arrange =
            [](PipelineHarness& h) {
@@ -312,9 +320,9 @@ std::vector<Case> cases() {
            [](PipelineHarness& h) {
              cloud_mode(h);
              h.backend.answer("POST", "/cloud/transcriptions", cloud_text("lost"));
-             h.clipboard->fail_writes("refused");
+             h.clipboard->refuse_writes("refused");
            },
-       .events = {kStarted, kTranscribing, completed("lost"), processing_error("Failed to copy text: refused"), kHide},
+       .events = {kStarted, kTranscribing, completed("lost"), processing_error("Failed to copy text: Unknown error while interacting with the clipboard: refused"), kHide},
        .summary = summary("CloudModel", "whisper-large-v3-turbo", {"Cleanup: skipped"}, "lost", "Final text", "lost"),
        .requests = {kUpload},
        .trigger = "manual"},
@@ -368,20 +376,21 @@ std::vector<Case> cases() {
            [](PipelineHarness& h) {
              cloud_mode(h);
              h.backend.answer("POST", "/cloud/transcriptions", cloud_text("line one\nline two"));
-             h.keys->fail_open(std::string(platform::kNoInputPermissionText));
+             h.keys->fail(platform::fake::FakeKeySender::Step::Open, std::string(platform::kNoInputPermissionText));
            },
        .events = {kStarted, kTranscribing, completed("line one\nline two"), copied("18 characters copied"),
                   copied(kPasteFailed), kHide},
        .summary = summary("CloudModel", "whisper-large-v3-turbo", {"Cleanup: skipped"}, "line one\\nline two",
                           "Final text", "line one\\nline two"),
        .requests = {kUpload},
-       .clipboard = "line one line two "},
+       .clipboard = "line one line two ",
+       .keys = {"open"}},
       {.name = "a fault inside the job is reported",
        .arrange =
            [](PipelineHarness& h) {
              cloud_mode(h);
              h.backend.answer("POST", "/cloud/transcriptions", cloud_text("anything"));
-             h.keys->throw_on_open("keys blew up");
+             h.key_sender = std::make_shared<ThrowingKeySender>();
            },
        .events = {kStarted, kTranscribing, completed("anything"), overlay_error("Transcription failed"),
                   processing_error("Processing failed: keys blew up")},
@@ -409,7 +418,7 @@ TEST(ProcessRecording, Table) {
     for (const auto& r : h.backend.requests()) requests.push_back(r.method + " " + r.path);
     EXPECT_EQ(requests, c.requests);
     EXPECT_EQ(h.clipboard->text(), c.clipboard);
-    EXPECT_EQ(!h.keys->posted().empty(), c.pasted);
+    EXPECT_EQ(h.keys->posted(), c.keys);
     // Only a finished dictation is kept in the history.
     const Json history = h.history();
     ASSERT_EQ(history.size(), c.summary.empty() ? 0u : 1u);
@@ -432,12 +441,12 @@ TEST(ProcessRecording, RepeatedRecordingIdIsInsertedOnce) {
   process_recording(h.context(), h.job(7));
   EXPECT_EQ(h.events(), (std::vector<std::string>{kStarted, kTranscribing, completed("twice"), kInserted, kHide,
                                                   kStarted, kTranscribing, completed("twice"), kHide}));
-  EXPECT_EQ(h.keys->posted().size(), 3u);  // one paste: modifier down, V, modifier up
+  EXPECT_EQ(h.keys->posted(), kPasteKeys);
   EXPECT_EQ(h.history().size(), 2u);
   EXPECT_EQ(h.last_inserted_id->load(), 7u);
   // A new id is inserted again.
   process_recording(h.context(), h.job(8));
-  EXPECT_EQ(h.keys->posted().size(), 6u);
+  EXPECT_EQ(h.keys->posted().size(), 2 * kPasteKeys.size());
 }
 
 TEST(ProcessRecording, CleanupRequestInLocalMode) {

@@ -13,5 +13,6 @@ endif()
 talvero_add_test(pipeline_run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/process_recording_test.cpp
-  LIBS talvero_pipeline talvero_framework_headless talvero_fake_backend
+  LIBS talvero_pipeline talvero_framework_headless talvero_fake_backend talvero_fake_clipboard
+       talvero_fake_key_events
 )
