@@ -143,7 +143,7 @@ class Bench {
     for (int i = 0; i < runs; ++i) {
       session_->refresh_token.set("r");
       // Due for refresh: expired. Fresh: far in the future.
-      session_->access_token.set(backend::AccessTokenCache{"tok", refresh ? 0 : 4102444800000});
+      session_->access_token.set(backend::AccessTokenCache{"tok", refresh ? 0u : 4102444800000u});
       figures.pipeline.push_back(stop_to_paste());
       figures.floor.push_back(floor());
     }
@@ -173,7 +173,7 @@ class Bench {
     framework::AppHandle app = app_.handle();
     if (!managers::start_recording_session(app, *manager_, managers::TriggerSource::Shortcut)) std::exit(2);
     auto stream = host_->last_stream();
-    std::vector<float> second(stream->config().sample_rate);
+    std::vector<float> second(stream->config().sample_rate);  // one second, mono
     for (std::size_t i = 0; i < second.size(); ++i) second[i] = (i / 40) % 2 ? 0.2f : -0.2f;
     stream->deliver_f32(second);
     backend_->advance_time(std::chrono::seconds(1));
