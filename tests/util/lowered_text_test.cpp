@@ -37,5 +37,14 @@ TEST(LoweredText, SpansMapBackOntoTheOriginalCharacters) {
   }
 }
 
+TEST(LoweredText, InvalidBytesAreKeptAndMapOneToOne) {
+  const LoweredText lowered("A\xff\xC3 B");
+  EXPECT_EQ(lowered.text(), "a\xff\xC3 b");
+  auto span = lowered.source_span(1, 4);
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->begin, 1u);
+  EXPECT_EQ(span->end, 4u);
+}
+
 }  // namespace
 }  // namespace talvero::util
