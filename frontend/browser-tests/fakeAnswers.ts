@@ -102,6 +102,6 @@ export const FAKE_ANSWERS = {
   "clear_transcription_history": true,
   "clear_all_data": null,
   "delete_history_item": true,
-  "get_cloud_transcription_backups": [],
-  "restore_transcriptions_from_cloud": null
+  "get_cloud_transcription_backups": { "items": [] },
+  "restore_transcriptions_from_cloud": { "restored": 0 }
 } satisfies CommandAnswers;

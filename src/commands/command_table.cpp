@@ -6,6 +6,7 @@
 #include "commands/ai_cleanup_commands.h"
 #include "commands/audio_commands.h"
 #include "commands/copy_text_commands.h"
+#include "commands/history_commands.h"
 #include "commands/speech_commands.h"
 #include "commands/account_commands.h"
 #include "commands/reset_commands.h"
@@ -108,12 +109,12 @@ std::vector<CommandSpec> build_table() {
       {"delete_canary_model", kNone, {}, delete_canary_model},
 
       // History.
-      {"get_cloud_transcription_backups", kState, {}, not_available_yet},
-      {"restore_transcriptions_from_cloud", kState, {}, not_available_yet},
-      {"get_transcription_history", kState, {}, not_available_yet},
-      {"clear_transcription_history", kState, {}, not_available_yet},
-      {"delete_history_item", kState, {{"itemId", Text}}, not_available_yet},
-      {"clear_all_data", kState, {}, not_available_yet},
+      {"get_cloud_transcription_backups", kState, {}, get_cloud_transcription_backups},
+      {"restore_transcriptions_from_cloud", kState, {}, restore_transcriptions_from_cloud},
+      {"get_transcription_history", kState, {}, get_transcription_history},
+      {"clear_transcription_history", kState, {}, clear_transcription_history},
+      {"delete_history_item", kState, {{"itemId", Text}}, delete_history_item},
+      {"clear_all_data", kState, {}, clear_all_data},
   };
 }
 

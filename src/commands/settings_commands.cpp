@@ -1,8 +1,6 @@
 #include "commands/settings_commands.h"
 
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/apply_settings.h"
@@ -27,14 +25,9 @@ bool has_key(const Json& value, const char* key) { return value.is_object() && v
 // One request whose answer, status or failure is never looked at.
 void send_and_forget(backend::ApiRequest request) { (void)backend::send_request(request); }
 
-// Runs `job` on a short detached thread. A thread that cannot be started
-// skips the job: the settings are already saved.
-void start_detached(std::function<void()> job) {
-  try {
-    std::thread([job = std::move(job)] { (void)util::guarded("settings sync", job); }).detach();
-  } catch (const std::system_error&) {
-  }
-}
+// A sync job on a short detached thread; one that cannot be started is
+// skipped: the settings are already saved.
+void start_detached(std::function<void()> job) { util::start_detached("settings sync", std::move(job)); }
 
 void push_list(std::string_view path, const std::string& token, const Json& items) {
   auto request = backend::api_request(backend::HttpMethod::put, path);

@@ -1,6 +1,9 @@
 #include "util/guard.h"
 
 #include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace talvero::util {
 
@@ -18,6 +21,13 @@ std::string log_panic(std::string_view tag) {
   std::string text = current_panic_text();
   log_line("[" + std::string(tag) + "] panicked: " + escape_newlines(text));
   return text;
+}
+
+void start_detached(std::string_view tag, std::function<void()> job) {
+  try {
+    std::thread([tag = std::string(tag), job = std::move(job)] { (void)guarded(tag, job); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 }  // namespace talvero::util

@@ -5,6 +5,7 @@
 // the entry answers a caller, its text becomes the error answer. The text is
 // `what()` of a std::exception and "unknown panic" for anything else.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,5 +52,9 @@ auto guarded(std::string_view tag, F&& fn) -> detail::Guarded<std::invoke_result
     return fail(log_panic(tag));
   }
 }
+
+// Runs `job` guarded on a detached thread of its own, for short work nobody
+// waits for. When no thread can be started the job is skipped.
+void start_detached(std::string_view tag, std::function<void()> job);
 
 }  // namespace talvero::util

@@ -109,6 +109,7 @@ TEST_F(FakeShellAnswerShapes, MatchTheNativeAnswers) {
       {"get_recording_state"}, {"get_audio_level"}, {"get_available_microphones"}, {"get_selected_microphone"},
       {"get_microphone_status"}, {"check_parakeet_model"}, {"check_canary_model"}, {"cancel_parakeet_download"},
       {"cancel_canary_download"}, {"delete_parakeet_model"}, {"delete_canary_model"},
+      {"get_transcription_history"}, {"get_cloud_transcription_backups"}, {"restore_transcriptions_from_cloud"},
   };
   for (const auto& read : reads) {
     SCOPED_TRACE(read.command);

@@ -1,0 +1,6 @@
+# The history: entries, their cloud backup and the restore.
+target_sources(talvero_pipeline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/history_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/history_backup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/history_restore.cpp
+)
