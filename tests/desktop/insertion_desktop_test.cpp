@@ -29,6 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::FixtureAssets;
+using testing::Outcome;
 using testing::poll_until;
 using util::Json;
 
@@ -112,13 +113,6 @@ class PasteTarget {
   GIOChannel* channel_ = nullptr;
   guint watch_ = 0;
   std::vector<std::string> lines_;
-};
-
-struct Outcome {
-  std::vector<std::string> failures;
-  void check(bool condition, const std::string& what) {
-    if (!condition) failures.push_back(what);
-  }
 };
 
 TEST(DesktopInsertion, PastesIntoAnotherProcessAndBringsBackItsClipboardText) {
