@@ -48,7 +48,6 @@ struct RecordingFixture : ::testing::Test {
     services->clock = clock;
     services->overlay.show_state = [this](std::string_view s) { record("state:" + std::string(s)); };
     services->overlay.show_error = [this](std::string_view s) { record("error:" + std::string(s)); };
-    services->overlay.panel_exists = [this] { return app().get_window("recording_overlay") != nullptr; };
     services->process_recording = [this](const ProcessingJob& job) {
       {
         std::lock_guard lock(mutex);
@@ -60,7 +59,23 @@ struct RecordingFixture : ::testing::Test {
     services->store = state->store;
     test_app.builder.manage(state).manage(manager).manage(services);
     test_app.start();
+    // The level meter's thread is detached and may outlive the fixture, so it
+    // reaches the application weakly, never through `this`.
+    services->overlay.panel_exists = [weak = app().weak()] {
+      auto running = weak.lock();
+      return running && running.get_window("recording_overlay") != nullptr;
+    };
     page = std::make_unique<framework::headless::FakePage>(test_app.backend, "main");
+  }
+
+  // A recording a test leaves running is stopped here, and its job let run
+  // out, so no capture thread or pipeline job reports to a fixture that is gone.
+  void TearDown() override {
+    if (!manager->is_recording->load()) return;
+    auto stopped = stop_recording_session(app(), *manager);
+    if (stopped && stopped.value()) {
+      EXPECT_TRUE(wait_until_idle());
+    }
   }
 
   void sign_in(util::Json auth) {
