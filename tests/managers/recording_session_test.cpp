@@ -314,9 +314,12 @@ TEST_F(RecordingFixture, LevelMeterSendsBandsOnlyWhileTheOverlayExists) {
   ASSERT_TRUE(start());
   host->last_stream()->wait_feeder_done();
   ASSERT_TRUE(stop());
-  // The meter thread ends on its own once the stream is gone; wait for its frame.
+  // The meter thread ends on its own once the stream is gone; wait for its
+  // frame. The first recording's meter thread may still be running too, so
+  // a frame alone does not prove that this recording's meter counted.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (payloads("mic-level").empty() && std::chrono::steady_clock::now() < deadline)
+  while ((payloads("mic-level").empty() || mic_level_diagnostics().events.load() <= events_before) &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto frames = payloads("mic-level");
   ASSERT_FALSE(frames.empty());
