@@ -9,9 +9,11 @@
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/gtk_backend.h"
 #include "backend/keychain_entries.h"
+#include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/portaudio_host.h"
 #include "platform/linux/secret_service_keychain.h"
 #include "platform/linux/x11_frontmost_app.h"
+#include "platform/linux/xcb_key_sender.h"
 #include "util/log.h"
 
 int main() {
@@ -27,5 +29,7 @@ int main() {
       std::make_shared<talvero::platform::SecretServiceKeychain>(std::string(talvero::backend::kKeychainService));
   options.audio_host = std::make_shared<talvero::platform::linux_audio::PortAudioHost>();
   options.frontmost_app = std::make_shared<talvero::platform::linux_x11::X11FrontmostApp>();
+  options.clipboard = std::make_shared<talvero::platform::linux_gtk::GtkClipboard>();
+  options.key_sender = std::make_shared<talvero::platform::linux_xcb::XcbKeySender>();
   return talvero::app::run(std::make_shared<gtk::GtkBackend>(), std::move(options));
 }

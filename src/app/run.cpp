@@ -15,6 +15,9 @@
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
+#include "pipeline/paste_restore.h"
+#include "platform/clipboard.h"
+#include "platform/key_sender.h"
 #include "platform/keychain.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_context.h"
@@ -87,6 +90,12 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   builder.manage(std::make_shared<managers::AudioRecordingManager>());
   builder.manage(make_recording_services(state->store, std::move(options.audio_host),
                                          std::move(options.frontmost_app), std::move(clock)));
+
+  // Text insertion: the clipboard, the key sender and the one pending
+  // clipboard restore that every paste shares.
+  if (options.clipboard) builder.manage(std::move(options.clipboard));
+  if (options.key_sender) builder.manage(std::move(options.key_sender));
+  builder.manage(std::make_shared<pipeline::PasteRestore>());
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

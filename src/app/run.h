@@ -16,7 +16,9 @@ class Backend;
 
 namespace talvero::platform {
 class AudioHost;
+class Clipboard;
 class FrontmostAppProvider;
+class KeySender;
 class Keychain;
 }
 
@@ -43,6 +45,10 @@ struct RunOptions {
   // the backend; none means no input device and no frontmost application.
   std::shared_ptr<platform::AudioHost> audio_host;
   std::shared_ptr<platform::FrontmostAppProvider> frontmost_app;
+  // The clipboard and the key sender of text insertion, chosen with the
+  // backend; none means no clipboard and no posted keys.
+  std::shared_ptr<platform::Clipboard> clipboard;
+  std::shared_ptr<platform::KeySender> key_sender;
 };
 
 // Answers the exit code: the requested one, 0 for a second launch that handed

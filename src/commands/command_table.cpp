@@ -5,6 +5,7 @@
 
 #include "commands/ai_cleanup_commands.h"
 #include "commands/audio_commands.h"
+#include "commands/copy_text_commands.h"
 #include "commands/history_commands.h"
 #include "commands/speech_commands.h"
 #include "commands/account_commands.h"
@@ -39,8 +40,8 @@ std::vector<CommandSpec> build_table() {
       {"get_accessibility_status", kNone, {}, not_available_yet},
       {"request_accessibility_permission", kNone, {}, not_available_yet},  // same body as get_accessibility_status
       {"request_microphone_permission", kNone, {}, not_available_yet},
-      {"copy_text", kNone, {{"text", Text}}, not_available_yet},
-      {"copy_and_paste_text", kNone, {{"text", Text}}, not_available_yet},
+      {"copy_text", kNone, {{"text", Text}}, copy_text},
+      {"copy_and_paste_text", kNone, {{"text", Text}}, copy_and_paste_text},
       {"copy_assistant_answer", kNone, {{"text", Text}}, not_available_yet},
       {"open_assistant_overlay",
        kNone,

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "backend/api_request.h"
-#include "backend/app_account_services.h"
 #include "backend/auth_state.h"
 #include "backend/http_transport.h"
 #include "backend/session_tokens.h"
+#include "app/pipeline_wiring.h"
 #include "pipeline/history_backup.h"
 #include "pipeline/history_restore.h"
 #include "pipeline/pipeline_context.h"
@@ -22,17 +22,10 @@ namespace {
 
 constexpr std::string_view kAllCloudDataPath = "/cloud/all-data";
 
-// What the history code reaches of the application, built from the
-// command's own cells. The history needs no clipboard or key sender, so none
-// are looked up. (Once the application builds one context for every caller,
-// this becomes that call.)
+// What the history code reaches of the application: the one context every
+// caller builds.
 pipeline::PipelineContext history_context(const CommandContext& context) {
-  return pipeline::PipelineContext{context.app,
-                                   context.state->store,
-                                   context.state->session,
-                                   backend::make_account_services(context.app),
-                                   nullptr,
-                                   nullptr};
+  return app::make_pipeline_context(context.app);
 }
 
 // A bearer token while the account is online; the token's error otherwise

@@ -9,6 +9,7 @@
 #include "backend/account_services.h"
 #include "backend/session_cells.h"
 #include "framework/app_handle.h"
+#include "pipeline/paste_restore.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
 #include "speech/local_transcriber.h"
@@ -23,6 +24,9 @@ struct PipelineContext {
   backend::AccountServices account;  // keychain, event sink, clock for account calls
   std::shared_ptr<platform::Clipboard> clipboard;  // none: no clipboard on this system
   std::shared_ptr<platform::KeySender> keys;       // none: keys cannot be posted
+  // The application's one pending clipboard restore (a context of its own
+  // for a caller that has none to share).
+  std::shared_ptr<PasteRestore> paste_restore = std::make_shared<PasteRestore>();
   // On-device recognition; none: the process-wide transcriber with the real engines.
   std::shared_ptr<speech::LocalTranscriber> local_transcriber = nullptr;
 };

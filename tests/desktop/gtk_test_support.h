@@ -10,6 +10,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <brotli/encode.h>
 
@@ -52,6 +53,14 @@ class FixtureAssets {
  private:
   std::list<std::string> strings_;  // stable addresses
   std::vector<EmbeddedAsset> entries_;
+};
+
+// Failures noted inside the main loop, reported once it has ended.
+struct Outcome {
+  std::vector<std::string> failures;
+  void check(bool condition, const std::string& what) {
+    if (!condition) failures.push_back(what);
+  }
 };
 
 // Checks `done` on the main thread every 20 ms until it holds or `deadline`

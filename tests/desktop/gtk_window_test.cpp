@@ -15,6 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::FixtureAssets;
+using testing::Outcome;
 using testing::poll_until;
 
 WindowConfig main_config() {
@@ -46,13 +47,6 @@ WindowConfig panel_config() {
   config.create_at_start = false;
   return config;
 }
-
-struct Outcome {
-  std::vector<std::string> failures;
-  void check(bool condition, const std::string& what) {
-    if (!condition) failures.push_back(what);
-  }
-};
 
 TEST(GtkWindows, StatesPanelsCloseAndRecreate) {
   TALVERO_REQUIRE_DISPLAY();

@@ -26,6 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::FixtureAssets;
+using testing::Outcome;
 using testing::poll_until;
 
 // Every window shows this page; it reports when it is ready and when it is clicked.
@@ -49,13 +50,6 @@ WindowConfig main_config() {
   config.centered = true;
   return config;
 }
-
-struct Outcome {
-  std::vector<std::string> failures;
-  void check(bool condition, const std::string& what) {
-    if (!condition) failures.push_back(what);
-  }
-};
 
 Display* x_display() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
 

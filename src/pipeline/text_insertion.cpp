@@ -1,0 +1,159 @@
+#include "pipeline/text_insertion.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "util/page_events.h"
+#include "util/unicode.h"
+
+namespace talvero::pipeline {
+
+using util::Json;
+
+namespace {
+
+constexpr std::chrono::milliseconds kRestoreDelay{250};
+constexpr std::string_view kPasteShortcutFailedPrefix = "Paste shortcut failed: ";
+constexpr std::string_view kCopyFailedPrefix = "Failed to copy text: ";
+constexpr std::string_view kTextInsertedMessage = "Text inserted";
+constexpr std::string_view kInsertFailedNotice = "Failed to insert text, text is copied to clipboard.";
+
+// Characters that vanish from inserted text without leaving a space.
+bool is_dropped_control(char32_t code_point) {
+  return code_point == 0x00 || code_point == 0x08 || code_point == 0x0B || code_point == 0x0C;
+}
+
+util::Status write_clipboard(const PipelineContext& context, const std::string& text) {
+  if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
+  auto written = context.clipboard->write_text(text);
+  // Whatever a pending restore guarded has been replaced by us.
+  if (written) context.paste_restore->cancel();
+  return written;
+}
+
+// The clipboard half of a paste, on the main thread: puts `text` there and
+// answers the text to bring back afterwards (none: nothing to bring back).
+util::Result<std::optional<std::string>> swap_in(const PipelineContext& context, const std::string& text) {
+  if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
+  // The read may run a nested main loop; the pending restore is looked at
+  // only after it, so a restore that ran meanwhile is seen as done.
+  auto saved = context.paste_restore->saved_text_for(context.clipboard->read_text());
+  if (auto written = write_clipboard(context, text); !written) return util::fail(written.error());
+  return saved;
+}
+
+// On the main thread: brings `saved` back after the delay, unless the
+// clipboard no longer holds exactly `pasted` or a later write took over.
+void schedule_restore(const PipelineContext& context, std::string pasted, std::string saved) {
+  const auto ticket = context.paste_restore->arm({std::move(pasted), std::move(saved)});
+  // The timer holds the clipboard and the restore, never the application.
+  (void)context.app.run_on_main_after(
+      kRestoreDelay, [clipboard = context.clipboard, restore = context.paste_restore, ticket] {
+        auto pending = restore->take(ticket);
+        if (!pending) return;
+        auto current = clipboard->read_text();
+        if (current && *current == pending->pasted) (void)clipboard->write_text(pending->saved);
+      });
+}
+
+util::Status post_paste_shortcut(const PipelineContext& context) {
+  if (!context.keys) return util::fail(std::string(platform::kNoInputPermissionText));
+  auto opened = context.keys->open();
+  if (!opened) return util::fail(opened.error());
+  platform::KeyEvents& keys = *opened.value();
+  if (auto pressed = keys.press(platform::ShortcutKey::Modifier); !pressed) return pressed;
+  auto clicked = keys.click(platform::ShortcutKey::V);
+  auto released = keys.release(platform::ShortcutKey::Modifier);
+  if (!clicked) return util::fail(std::string(kPasteShortcutFailedPrefix) + clicked.error());
+  if (!released) return util::fail(std::string(kPasteShortcutFailedPrefix) + released.error());
+  return {};
+}
+
+// Copies `text` after a failed paste; the notice goes out only when the copy
+// worked (the main window plays its completion cue on it).
+Json copy_after_failed_paste(const PipelineContext& context, const std::string& text) {
+  Json copied = copy_text_to_clipboard(context, text);
+  if (copied.value("success", false)) {
+    (void)context.app.emit(util::events::kTextCopiedToClipboard, Json{{"message", kInsertFailedNotice}});
+  }
+  return copied;
+}
+
+}  // namespace
+
+std::string normalize_insert_text(std::string_view text) {
+  const std::string trimmed = util::trim_white_space(text);
+  std::string out;
+  bool gap = false;
+  for (std::size_t pos = 0; pos < trimmed.size();) {
+    const util::Utf8Char c = util::decode_utf8_char(trimmed, pos);
+    const std::string_view bytes = std::string_view(trimmed).substr(pos, c.length);
+    pos += c.length;
+    if (c.valid && is_dropped_control(c.code_point)) continue;
+    if (c.valid && util::is_white_space(c.code_point)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out.append(bytes);
+  }
+  return out;
+}
+
+util::Status paste_text(const PipelineContext& context, const std::string& text) {
+  if (text.empty()) return {};
+  auto swapped = context.app.run_on_main_sync([&] { return swap_in(context, text); });
+  if (!swapped) return util::fail(swapped.error());
+  if (!swapped.value()) return util::fail(swapped.value().error());
+
+  if (auto posted = post_paste_shortcut(context); !posted) return posted;
+
+  if (const std::optional<std::string>& saved = swapped.value().value()) {
+    (void)context.app.run_on_main_sync([&] { schedule_restore(context, text, *saved); });
+  }
+  return {};
+}
+
+util::Status set_pasteboard_text(const PipelineContext& context, const std::string& text) {
+  auto written = context.app.run_on_main_sync([&] { return write_clipboard(context, text); });
+  if (!written) return util::fail(written.error());
+  return written.value();
+}
+
+Json copy_text_to_clipboard(const PipelineContext& context, const std::string& text) {
+  if (auto written = set_pasteboard_text(context, text); !written) {
+    const std::string message = std::string(kCopyFailedPrefix) + written.error();
+    (void)context.app.emit(util::events::kProcessingError, Json(message));
+    return Json{{"success", false}, {"message", message}};
+  }
+  const std::string message = std::to_string(util::count_chars(text)) + " characters copied";
+  (void)context.app.emit(util::events::kTextCopiedToClipboard, Json{{"message", message}});
+  return Json{{"success", true}};
+}
+
+Json insert_text_with_fallback(const PipelineContext& context, const std::string& text) {
+  auto pasted = paste_text(context, normalize_insert_text(text));
+  if (pasted) {
+    (void)context.app.emit(util::events::kTextInserted, nullptr);
+    return Json{{"success", true}, {"message", kTextInsertedMessage}};
+  }
+  // The text as given, not normalised: what the caller asked to insert.
+  Json copied = copy_after_failed_paste(context, text);
+  if (!copied.value("success", false)) return copied;
+  return Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}};
+}
+
+void insert_pipeline_text(const PipelineContext& context, const std::string& final_text) {
+  std::string text = normalize_insert_text(final_text);
+  // Dictated text is followed by one space, so the next dictation can follow on.
+  if (!text.empty()) text += ' ';
+  if (paste_text(context, text)) {
+    (void)context.app.emit(util::events::kTextInserted, nullptr);
+    return;
+  }
+  (void)copy_after_failed_paste(context, text);
+}
+
+}  // namespace talvero::pipeline

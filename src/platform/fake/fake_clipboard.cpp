@@ -1,0 +1,84 @@
+#include "platform/fake/fake_clipboard.h"
+
+#include <utility>
+
+namespace talvero::platform::fake {
+
+void FakeClipboard::note_thread() {
+  std::function<bool()> check;
+  {
+    std::lock_guard lock(mutex_);
+    check = is_main_thread_;
+  }
+  if (check && !check()) {
+    std::lock_guard lock(mutex_);
+    ++off_main_calls_;
+  }
+}
+
+std::optional<std::string> FakeClipboard::read_text() {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  if (absent_ || non_text_) return std::nullopt;
+  return text_;
+}
+
+util::Status FakeClipboard::write_text(const std::string& text) {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  if (absent_) return util::fail(std::string(kClipboardNotSupportedText));
+  if (refusal_) return util::fail("Unknown error while interacting with the clipboard: " + *refusal_);
+  text_ = text;
+  non_text_ = false;
+  writes_.push_back(text);
+  return {};
+}
+
+void FakeClipboard::set_text(std::string text) {
+  std::lock_guard lock(mutex_);
+  text_ = std::move(text);
+  non_text_ = false;
+}
+
+void FakeClipboard::set_non_text() {
+  std::lock_guard lock(mutex_);
+  text_.reset();
+  non_text_ = true;
+}
+
+void FakeClipboard::set_absent(bool absent) {
+  std::lock_guard lock(mutex_);
+  absent_ = absent;
+}
+
+void FakeClipboard::refuse_writes(std::optional<std::string> reason) {
+  std::lock_guard lock(mutex_);
+  refusal_ = std::move(reason);
+}
+
+void FakeClipboard::check_thread(std::function<bool()> is_main_thread) {
+  std::lock_guard lock(mutex_);
+  is_main_thread_ = std::move(is_main_thread);
+}
+
+std::optional<std::string> FakeClipboard::text() const {
+  std::lock_guard lock(mutex_);
+  return text_;
+}
+
+bool FakeClipboard::holds_non_text() const {
+  std::lock_guard lock(mutex_);
+  return non_text_;
+}
+
+std::vector<std::string> FakeClipboard::writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+int FakeClipboard::off_main_calls() const {
+  std::lock_guard lock(mutex_);
+  return off_main_calls_;
+}
+
+}  // namespace talvero::platform::fake

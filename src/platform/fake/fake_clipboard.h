@@ -1,0 +1,52 @@
+#pragma once
+// A clipboard for tests: it holds a text, content that is not text, or
+// nothing; it can refuse writes or be absent altogether, and it counts calls
+// made off the thread the test names as the main thread.
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard.h"
+
+namespace talvero::platform::fake {
+
+class FakeClipboard final : public Clipboard {
+ public:
+  std::optional<std::string> read_text() override;
+  util::Status write_text(const std::string& text) override;
+
+  void set_text(std::string text);
+  // Content that is not text (an image, say): read_text finds none.
+  void set_non_text();
+  // No clipboard on this system: reads find nothing, writes fail with
+  // kClipboardNotSupportedText.
+  void set_absent(bool absent);
+  // While set, writes fail with "Unknown error while interacting with the
+  // clipboard: {reason}" and change nothing.
+  void refuse_writes(std::optional<std::string> reason);
+  // Calls for which `is_main_thread` answers false count as off-main calls.
+  void check_thread(std::function<bool()> is_main_thread);
+
+  // The test's view, without the switches.
+  std::optional<std::string> text() const;
+  bool holds_non_text() const;
+  std::vector<std::string> writes() const;  // every stored write, in order
+  int off_main_calls() const;
+
+ private:
+  void note_thread();
+
+  mutable std::mutex mutex_;
+  std::optional<std::string> text_;
+  bool non_text_ = false;
+  bool absent_ = false;
+  std::optional<std::string> refusal_;
+  std::function<bool()> is_main_thread_;
+  std::vector<std::string> writes_;
+  int off_main_calls_ = 0;
+};
+
+}  // namespace talvero::platform::fake

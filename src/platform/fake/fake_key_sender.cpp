@@ -1,0 +1,68 @@
+#include "platform/fake/fake_key_sender.h"
+
+#include <utility>
+
+namespace talvero::platform::fake {
+
+namespace {
+
+std::string key_name(ShortcutKey key) {
+  switch (key) {
+    case ShortcutKey::Modifier:
+      return "Modifier";
+    case ShortcutKey::V:
+      return "V";
+    case ShortcutKey::C:
+      return "C";
+  }
+  return "?";
+}
+
+class FakeKeyEvents final : public KeyEvents {
+ public:
+  explicit FakeKeyEvents(std::shared_ptr<FakeKeySender::Log> log) : log_(std::move(log)) {}
+  util::Status press(ShortcutKey key) override {
+    return log_->record(FakeKeySender::Step::Press, "press " + key_name(key));
+  }
+  util::Status release(ShortcutKey key) override {
+    return log_->record(FakeKeySender::Step::Release, "release " + key_name(key));
+  }
+  util::Status click(ShortcutKey key) override {
+    return log_->record(FakeKeySender::Step::Click, "click " + key_name(key));
+  }
+
+ private:
+  std::shared_ptr<FakeKeySender::Log> log_;
+};
+
+}  // namespace
+
+util::Status FakeKeySender::Log::record(Step step, std::string entry) {
+  std::lock_guard lock(mutex);
+  entries.push_back(std::move(entry));
+  if (auto failure = failures.find(step); failure != failures.end()) return util::fail(failure->second);
+  return {};
+}
+
+util::Result<std::unique_ptr<KeyEvents>> FakeKeySender::open() {
+  if (auto opened = log_->record(Step::Open, "open"); !opened) return util::fail(opened.error());
+  return std::unique_ptr<KeyEvents>(std::make_unique<FakeKeyEvents>(log_));
+}
+
+void FakeKeySender::fail(Step step, std::optional<std::string> error_text) {
+  std::lock_guard lock(log_->mutex);
+  if (error_text) log_->failures[step] = std::move(*error_text);
+  else log_->failures.erase(step);
+}
+
+std::vector<std::string> FakeKeySender::posted() const {
+  std::lock_guard lock(log_->mutex);
+  return log_->entries;
+}
+
+void FakeKeySender::clear() {
+  std::lock_guard lock(log_->mutex);
+  log_->entries.clear();
+}
+
+}  // namespace talvero::platform::fake

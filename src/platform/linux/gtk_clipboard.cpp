@@ -1,0 +1,75 @@
+#include "platform/linux/gtk_clipboard.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+namespace talvero::platform::linux_gtk {
+
+namespace {
+
+constexpr std::string_view kUnknownErrorPrefix = "Unknown error while interacting with the clipboard: ";
+
+::GtkClipboard* default_clipboard() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return nullptr;
+  return gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
+}
+
+struct GFreer {
+  void operator()(gchar* text) const { g_free(text); }
+};
+
+struct TargetListUnref {
+  void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
+};
+
+// The text offered to other applications; GTK owns it from a successful
+// set_with_data until it calls `forget_offer`.
+struct Offer {
+  std::string text;
+};
+
+void hand_out_offer(::GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+  const auto& text = static_cast<Offer*>(data)->text;
+  gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+}
+
+void forget_offer(::GtkClipboard*, gpointer data) { std::unique_ptr<Offer> owned(static_cast<Offer*>(data)); }
+
+}  // namespace
+
+std::optional<std::string> GtkClipboard::read_text() {
+  ::GtkClipboard* clipboard = default_clipboard();
+  if (!clipboard) return std::nullopt;
+  std::unique_ptr<gchar, GFreer> text(gtk_clipboard_wait_for_text(clipboard));
+  if (!text) return std::nullopt;
+  return std::string(text.get());
+}
+
+util::Status GtkClipboard::write_text(const std::string& text) {
+  ::GtkClipboard* clipboard = default_clipboard();
+  if (!clipboard) return util::fail(std::string(kClipboardNotSupportedText));
+
+  std::unique_ptr<GtkTargetList, TargetListUnref> list(gtk_target_list_new(nullptr, 0));
+  gtk_target_list_add_text_targets(list.get(), 0);
+  gint count = 0;
+  GtkTargetEntry* targets = gtk_target_table_new_from_list(list.get(), &count);
+
+  auto offer = std::make_unique<Offer>(Offer{text});
+  // On success GTK owns the offer and frees it through forget_offer; on
+  // failure it ignores the callbacks and the offer is still ours.
+  const bool taken =
+      gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count), hand_out_offer, forget_offer,
+                                  offer.get()) != FALSE;
+  gtk_target_table_free(targets, count);
+  if (!taken) {
+    return util::fail(std::string(kUnknownErrorPrefix) + "gtk_clipboard_set_with_data returned false");
+  }
+  (void)offer.release();
+  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+  return {};
+}
+
+}  // namespace talvero::platform::linux_gtk
