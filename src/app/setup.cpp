@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/apply_settings.h"
+#include "app/pipeline_wiring.h"
 #include "app/setup_secrets.h"
 #include "app/state_lookup.h"
 #include "backend/app_account_services.h"
@@ -12,6 +13,7 @@
 #include "managers/recording_services.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
+#include "pipeline/process_recording.h"
 #include "store/load_store.h"
 #include "store/setting_values.h"
 #include "store/settings.h"
@@ -61,9 +63,10 @@ util::Status setup_app(framework::AppHandle app) {
   sync_remembered_password(services, *state);
   start_account_refresh(services, *state);
 
-  // What a recording shows on the overlay. Set before any page request can
-  // start a recording: both run on the main thread, setup first. The
-  // closures live in a managed state, so they hold the application weakly.
+  // What a recording shows on the overlay, and the pipeline its job runs.
+  // Set before any page request can start a recording: both run on the main
+  // thread, setup first. The closures live in a managed state, so they hold
+  // the application weakly.
   if (auto recording = app.state<managers::RecordingServices>()) {
     recording->overlay = managers::RecordingOverlay{
         .forward_state_to_footer =
@@ -84,6 +87,10 @@ util::Status setup_app(framework::AppHandle app) {
               auto live = weak.lock();
               return live && overlay::get_overlay_panel(live) != nullptr;
             },
+    };
+    // The job carries the application handle, so the closure holds none.
+    recording->process_recording = [](const managers::ProcessingJob& job) {
+      pipeline::process_recording(make_pipeline_context(job.app), job);
     };
   }
 
