@@ -6,8 +6,8 @@ talvero_add_test(pipeline_processing_tests
     ${CMAKE_CURRENT_LIST_DIR}/pipeline_steps_test.cpp
   LIBS talvero_pipeline
 )
-# Whole runs of the pipeline need the insertion's implementation and its fakes.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/pipeline/insertion.cmake OR NOT TARGET talvero_framework_headless)
+# Whole runs of the pipeline, on the headless application.
+if(NOT TARGET talvero_framework_headless)
   return()
 endif()
 talvero_add_test(pipeline_run_tests
