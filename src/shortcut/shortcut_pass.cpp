@@ -49,8 +49,8 @@ void run_shortcut_pass(HotkeyRegistry& registry, ShortcutPassState& state, const
 
   auto hotkey = hotkeys::parse_hotkey(hotkey_text);
   if (!hotkey) {
-    write_failure_once(state, hotkey_text,
-                       "failed to parse shortcut '" + hotkey_text + "': " + hotkeys::hotkey_error_display(hotkey.error()));
+    std::string error = hotkeys::hotkey_error_display(hotkey.error());
+    write_failure_once(state, hotkey_text, "failed to parse shortcut '" + hotkey_text + "': " + error);
     discard_events(registry);
     return;
   }
