@@ -8,8 +8,8 @@
 
 namespace talvero::shortcut {
 
-void run_shortcut_manager(const ShortcutManagerParts& parts, std::stop_token stop) {
-  auto registry = parts.start_hotkey_layer();
+void run_shortcut_manager(const ShortcutManagerDeps& deps, std::stop_token stop) {
+  auto registry = deps.start_hotkey_layer();
   if (!registry) {
     util::log_line("failed to initialize tessaro shortcut manager: " + registry.error());
     return;
@@ -18,7 +18,7 @@ void run_shortcut_manager(const ShortcutManagerParts& parts, std::stop_token sto
   std::mutex mutex;
   std::condition_variable_any wake;
   while (!stop.stop_requested()) {
-    run_shortcut_pass(*registry.value(), state, parts.read_hotkey_text(), parts.dispatch);
+    run_shortcut_pass(*registry.value(), state, deps.read_hotkey_text(), deps.dispatch);
     // Sleeps one interval, or less when a stop is asked for.
     std::unique_lock lock(mutex);
     wake.wait_for(lock, stop, kShortcutPassInterval, [] { return false; });

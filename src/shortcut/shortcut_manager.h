@@ -17,7 +17,7 @@ namespace talvero::shortcut {
 
 inline constexpr auto kShortcutPassInterval = std::chrono::milliseconds(10);
 
-struct ShortcutManagerParts {
+struct ShortcutManagerDeps {
   // Starts the hotkey layer; its error text is written once and the manager
   // ends (the shortcut stays dead until the application starts again).
   std::function<util::Result<std::unique_ptr<HotkeyRegistry>>()> start_hotkey_layer;
@@ -26,7 +26,7 @@ struct ShortcutManagerParts {
   DispatchShortcutEvent dispatch;
 };
 
-void run_shortcut_manager(const ShortcutManagerParts& parts, std::stop_token stop);
+void run_shortcut_manager(const ShortcutManagerDeps& deps, std::stop_token stop);
 
 // Posts `handle_shortcut_event` to the main thread; the posted job holds its
 // own handle. Fails with the framework's text once the application is gone.

@@ -30,16 +30,16 @@ bool wait_for(const std::function<bool()>& condition) {
 
 TEST(ShortcutManager, HotkeyLayerThatCannotStartIsWrittenOnceAndTheManagerEnds) {
   std::atomic<int> reads = 0;
-  ShortcutManagerParts parts;
-  parts.start_hotkey_layer = []() -> util::Result<std::unique_ptr<HotkeyRegistry>> {
+  ShortcutManagerDeps deps;
+  deps.start_hotkey_layer = []() -> util::Result<std::unique_ptr<HotkeyRegistry>> {
     return util::fail("Failed to create event tap: Event tap thread terminated unexpectedly");
   };
-  parts.read_hotkey_text = [&] {
+  deps.read_hotkey_text = [&] {
     ++reads;
     return std::string("fn");
   };
   ::testing::internal::CaptureStderr();
-  run_shortcut_manager(parts, std::stop_token{});
+  run_shortcut_manager(deps, std::stop_token{});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "failed to initialize tessaro shortcut manager: Failed to create event tap: Event tap thread "
             "terminated unexpectedly\n");
@@ -54,21 +54,21 @@ TEST(ShortcutManager, PassesRunUntilAStopIsAskedFor) {
   std::mutex mutex;
   std::vector<bool> dispatched;
 
-  ShortcutManagerParts parts;
-  parts.start_hotkey_layer = [&owned]() -> util::Result<std::unique_ptr<HotkeyRegistry>> {
+  ShortcutManagerDeps deps;
+  deps.start_hotkey_layer = [&owned]() -> util::Result<std::unique_ptr<HotkeyRegistry>> {
     return std::unique_ptr<HotkeyRegistry>(std::move(owned));
   };
-  parts.read_hotkey_text = [&] {
+  deps.read_hotkey_text = [&] {
     ++reads;
     return std::string("fn");
   };
-  parts.dispatch = [&](bool pressed) -> util::Status {
+  deps.dispatch = [&](bool pressed) -> util::Status {
     std::lock_guard lock(mutex);
     dispatched.push_back(pressed);
     return {};
   };
   {
-    std::jthread manager([&parts](std::stop_token stop) { run_shortcut_manager(parts, stop); });
+    std::jthread manager([&deps](std::stop_token stop) { run_shortcut_manager(deps, stop); });
     EXPECT_TRUE(wait_for([&] { return reads.load() >= 3; }));
   }  // asks for the stop and joins
   std::lock_guard lock(mutex);
