@@ -80,9 +80,9 @@ ShortcutSettings read_shortcut_settings(StoreCells& store) {
     }
     return copied;
   });
-  // Normalised outside the lock, by the same rules as the whole settings; the
-  // list members it supplies are empty here, so this stays cheap.
-  SettingValues values(normalize_settings(std::move(pair)));
+  // Repaired outside the lock by the same rules as the whole settings.
+  normalize_shortcut_members(pair);
+  SettingValues values(std::move(pair));
   return ShortcutSettings{values.shortcut(), values.push_to_talk_enabled()};
 }
 

@@ -82,9 +82,7 @@ Json normalize_settings(Json value) {
     auto it = settings.find(key);
     if (it == settings.end() || it->is_null()) settings[key] = fallback;
   }
-
-  Json& shortcut = settings["shortcut"];
-  if (is_text(shortcut, "") || is_text(shortcut, "HoldAlt") || is_text(shortcut, "DoubleTapCmd")) shortcut = "Fn";
+  normalize_shortcut_members(settings);
 
   Json& language = settings["language"];
   if (is_text(language, "")) language = "en";
@@ -102,6 +100,15 @@ Json normalize_settings(Json value) {
   settings["dictionary"] = normalize_dictionary(settings["dictionary"]);
   settings["promptWords"] = normalize_prompt_words(settings["promptWords"]);
   return settings;
+}
+
+void normalize_shortcut_members(Json& settings) {
+  if (!settings.is_object()) settings = Json::object();
+  Json& shortcut = settings["shortcut"];
+  bool retired = is_text(shortcut, "HoldAlt") || is_text(shortcut, "DoubleTapCmd");
+  if (shortcut.is_null() || is_text(shortcut, "") || retired) shortcut = "Fn";
+  Json& push_to_talk = settings["pushToTalkEnabled"];
+  if (push_to_talk.is_null()) push_to_talk = true;
 }
 
 Json normalize_dictionary(const Json& value) {

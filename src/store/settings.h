@@ -24,6 +24,12 @@ Json default_settings();
 // not know pass unchanged; a normalised object comes back as it was.
 Json normalize_settings(Json value);
 
+// The rules of `normalize_settings` for `shortcut` and `pushToTalkEnabled`
+// alone (a missing or null member gets its default; an empty or retired
+// shortcut becomes "Fn"), so the shortcut manager's cheap reader repairs the
+// two members exactly as the whole settings do. Other members are untouched.
+void normalize_shortcut_members(Json& settings);
+
 // An array of {from, to} entries: trimmed, blank ones dropped, first of equal
 // (lower-cased from, to) pairs kept, sorted by lower(from) + "::" + to.
 Json normalize_dictionary(const Json& value);
