@@ -12,12 +12,21 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/portaudio_host.h"
 #include "platform/linux/secret_service_keychain.h"
+#include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x11_frontmost_app.h"
+#include "platform/linux/x11_key_source.h"
 #include "platform/linux/xcb_key_sender.h"
+#include "platform/linux/xlib_threads.h"
 #include "util/log.h"
 
 int main() {
   namespace gtk = talvero::framework::gtk;
+  namespace x11 = talvero::platform::linux_x11;
+  // Before GTK opens the display: it must precede every other Xlib call.
+  if (!x11::init_xlib_threads()) {
+    talvero::util::log_line("Talvero cannot start: Xlib cannot be used from several threads");
+    return talvero::app::kStartFailedStatus;
+  }
   if (auto opened = gtk::open_display(); !opened) {
     talvero::util::log_line("Talvero needs a desktop session: " + opened.error());
     return talvero::app::kStartFailedStatus;
@@ -28,8 +37,10 @@ int main() {
   options.keychain =
       std::make_shared<talvero::platform::SecretServiceKeychain>(std::string(talvero::backend::kKeychainService));
   options.audio_host = std::make_shared<talvero::platform::linux_audio::PortAudioHost>();
-  options.frontmost_app = std::make_shared<talvero::platform::linux_x11::X11FrontmostApp>();
+  options.frontmost_app = std::make_shared<x11::X11FrontmostApp>();
   options.clipboard = std::make_shared<talvero::platform::linux_gtk::GtkClipboard>();
   options.key_sender = std::make_shared<talvero::platform::linux_xcb::XcbKeySender>();
+  options.key_source = std::make_shared<x11::X11KeySource>();
+  options.accessibility_trust = std::make_shared<x11::X11AccessibilityTrust>();
   return talvero::app::run(std::make_shared<gtk::GtkBackend>(), std::move(options));
 }

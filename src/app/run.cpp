@@ -16,8 +16,10 @@
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
 #include "pipeline/paste_restore.h"
+#include "platform/accessibility_trust.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
+#include "platform/key_source.h"
 #include "platform/keychain.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_context.h"
@@ -96,6 +98,11 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   if (options.clipboard) builder.manage(std::move(options.clipboard));
   if (options.key_sender) builder.manage(std::move(options.key_sender));
   builder.manage(std::make_shared<pipeline::PasteRestore>());
+
+  // The session's keys and the accessibility trust check, reached by the
+  // shortcut code and the permission commands.
+  if (options.key_source) builder.manage(std::move(options.key_source));
+  if (options.accessibility_trust) builder.manage(std::move(options.accessibility_trust));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

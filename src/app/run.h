@@ -15,10 +15,12 @@ class Backend;
 }
 
 namespace talvero::platform {
+class AccessibilityTrust;
 class AudioHost;
 class Clipboard;
 class FrontmostAppProvider;
 class KeySender;
+class KeySource;
 class Keychain;
 }
 
@@ -49,6 +51,11 @@ struct RunOptions {
   // backend; none means no clipboard and no posted keys.
   std::shared_ptr<platform::Clipboard> clipboard;
   std::shared_ptr<platform::KeySender> key_sender;
+  // The session's keys (the hotkeys and the key listener) and the
+  // accessibility trust check, chosen with the backend; none means no keys
+  // are seen and the process is not trusted.
+  std::shared_ptr<platform::KeySource> key_source;
+  std::shared_ptr<platform::AccessibilityTrust> accessibility_trust;
 };
 
 // Answers the exit code: the requested one, 0 for a second launch that handed

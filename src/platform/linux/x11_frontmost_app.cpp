@@ -8,14 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/x_display.h"
+#include "platform/linux/x_error_router.h"
+
 namespace talvero::platform::linux_x11 {
 
 namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 struct XFreer {
   void operator()(unsigned char* data) const { XFree(data); }
@@ -83,15 +81,14 @@ std::optional<std::string> window_title(Display* display, Window window) {
   return text_property(display, window, XA_WM_NAME, XA_STRING);
 }
 
-// X errors (a window that vanished between two reads) must not end the process.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
 std::optional<FrontmostApp> X11FrontmostApp::query() {
   DisplayPtr display(XOpenDisplay(nullptr));
   if (!display) return std::nullopt;
-  auto previous = XSetErrorHandler(ignore_x_error);
+  // X errors (a window that vanished between two reads) must not end the
+  // process; they are recorded for this connection and dropped.
+  XErrorCapture errors(display.get());
   std::optional<FrontmostApp> answer;
   Atom active_atom = XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", True);
   if (active_atom != None) {
@@ -102,7 +99,6 @@ std::optional<FrontmostApp> X11FrontmostApp::query() {
     }
   }
   XSync(display.get(), False);
-  XSetErrorHandler(previous);
   return answer;
 }
 

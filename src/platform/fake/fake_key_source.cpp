@@ -1,0 +1,88 @@
+#include "platform/fake/fake_key_source.h"
+
+#include <utility>
+
+namespace talvero::platform::fake {
+
+namespace {
+
+class FakeKeyTap final : public KeyTap {
+ public:
+  explicit FakeKeyTap(std::shared_ptr<FakeKeySource::Shared> shared) : shared_(std::move(shared)) {
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->open_taps;
+  }
+  ~FakeKeyTap() override {
+    std::lock_guard lock(shared_->mutex);
+    --shared_->open_taps;
+    shared_->changed.notify_all();
+  }
+  FakeKeyTap(const FakeKeyTap&) = delete;
+  FakeKeyTap& operator=(const FakeKeyTap&) = delete;
+
+  void run_slice(std::chrono::milliseconds slice, const KeyEventHandler& handler) override {
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->changed.wait_for(lock, slice, [&] { return !shared_->pending.empty(); })) return;
+    while (!shared_->pending.empty()) {
+      KeyEvent event = shared_->pending.front();
+      shared_->pending.pop_front();
+      // The handler runs unlocked, as a real tap's callback would.
+      lock.unlock();
+      bool swallowed = handler(event);
+      lock.lock();
+      shared_->handled.push_back({event, swallowed});
+      shared_->changed.notify_all();
+    }
+  }
+
+  void set_swallowed(std::vector<SwallowedKey> keys) override {
+    std::lock_guard lock(shared_->mutex);
+    shared_->swallowed = std::move(keys);
+  }
+
+ private:
+  std::shared_ptr<FakeKeySource::Shared> shared_;
+};
+
+}  // namespace
+
+util::Result<std::unique_ptr<KeyTap>> FakeKeySource::open_tap() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->open_failure) return util::fail(*shared_->open_failure);
+  }
+  return std::unique_ptr<KeyTap>(std::make_unique<FakeKeyTap>(shared_));
+}
+
+void FakeKeySource::fail_open(std::optional<std::string> error_text) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->open_failure = std::move(error_text);
+}
+
+void FakeKeySource::push(const KeyEvent& event) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->pending.push_back(event);
+  shared_->changed.notify_all();
+}
+
+bool FakeKeySource::wait_handled(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, timeout, [&] { return shared_->handled.size() >= count; });
+}
+
+std::vector<HandledKeyEvent> FakeKeySource::handled() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->handled;
+}
+
+std::vector<SwallowedKey> FakeKeySource::swallowed_keys() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->swallowed;
+}
+
+std::size_t FakeKeySource::open_taps() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->open_taps;
+}
+
+}  // namespace talvero::platform::fake

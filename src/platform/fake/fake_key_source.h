@@ -1,0 +1,56 @@
+#pragma once
+// A key source for tests: the test pushes macOS-model events, an open tap
+// hands them to its handler in order, and the source records each event with
+// the handler's swallow answer. It records the combinations it was asked to
+// keep from the application and can fail to open with a given text.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_source.h"
+
+namespace talvero::platform::fake {
+
+struct HandledKeyEvent {
+  KeyEvent event;
+  bool swallowed = false;
+
+  bool operator==(const HandledKeyEvent&) const = default;
+};
+
+class FakeKeySource final : public KeySource {
+ public:
+  util::Result<std::unique_ptr<KeyTap>> open_tap() override;
+
+  // Later opens fail with `error_text`; none lets them succeed again.
+  void fail_open(std::optional<std::string> error_text);
+  void push(const KeyEvent& event);
+  // Waits until `count` events were handled in all, or `timeout` passed;
+  // answers whether they were.
+  bool wait_handled(std::size_t count, std::chrono::milliseconds timeout) const;
+  std::vector<HandledKeyEvent> handled() const;
+  // The last combinations a tap was asked to keep from the application.
+  std::vector<SwallowedKey> swallowed_keys() const;
+  std::size_t open_taps() const;
+
+  // Shared with the taps it opens.
+  struct Shared {
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::optional<std::string> open_failure;
+    std::deque<KeyEvent> pending;
+    std::vector<HandledKeyEvent> handled;
+    std::vector<SwallowedKey> swallowed;
+    std::size_t open_taps = 0;
+  };
+
+ private:
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+}  // namespace talvero::platform::fake

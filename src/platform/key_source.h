@@ -1,0 +1,90 @@
+#pragma once
+// The session's keyboard and mouse activity as macOS-model events, from a
+// tap that a thread opens and then owns: key down and up with the macOS key
+// code, flags-changed for the modifier keys, mouse button down and up, and
+// the modifier flags in force at each event. A tap can also keep key
+// combinations from the focused application.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "util/result.h"
+
+namespace talvero::platform {
+
+// Device-independent modifier flags of an event.
+inline constexpr std::uint64_t kFlagCapsLock = 0x10000;
+inline constexpr std::uint64_t kFlagShift = 0x20000;
+inline constexpr std::uint64_t kFlagControl = 0x40000;
+inline constexpr std::uint64_t kFlagOption = 0x80000;
+inline constexpr std::uint64_t kFlagCommand = 0x100000;
+inline constexpr std::uint64_t kFlagFn = 0x800000;
+
+// A key that has no place among the macOS key codes (above every named code).
+inline constexpr std::uint16_t kUnplacedKeyCode = 0xFFFF;
+
+enum class KeyEventKind {
+  KeyDown,
+  KeyUp,
+  // A modifier key (or Caps Lock) went down or up; `key_code` says which.
+  FlagsChanged,
+  LeftMouseDown,
+  LeftMouseUp,
+  RightMouseDown,
+  RightMouseUp,
+  // Buttons other than left and right; `button` numbers them (2 middle,
+  // 3 and 4 the side buttons).
+  OtherMouseDown,
+  OtherMouseUp,
+  // The tap missed events; `flags` are the session's flags now.
+  TapDisabled,
+};
+
+struct KeyEvent {
+  KeyEventKind kind = KeyEventKind::KeyDown;
+  std::uint16_t key_code = 0;
+  std::uint64_t flags = 0;
+  int button = 0;
+  // An automatic repeat of a held key.
+  bool repeat = false;
+
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// A key with the modifiers (Shift, Control, Option and Command flags) that
+// must come with it for the combination to be kept from the application.
+struct SwallowedKey {
+  std::uint64_t flags = 0;
+  std::uint16_t key_code = 0;
+
+  bool operator==(const SwallowedKey&) const = default;
+};
+
+// Answers whether the event is to be kept from the application.
+using KeyEventHandler = std::function<bool(const KeyEvent&)>;
+
+// Owned by the thread that opened it; every call comes from that thread.
+class KeyTap {
+ public:
+  virtual ~KeyTap() = default;
+  // Waits at most `slice` for events and hands the ones that arrived to
+  // `handler` in order; returns early once some were handled.
+  virtual void run_slice(std::chrono::milliseconds slice, const KeyEventHandler& handler) = 0;
+  // The combinations to keep from the application from now on. A tap that
+  // decides per event from the handler's answer may ignore this; one that
+  // cannot keep a combination (another client holds it) still reports its
+  // events.
+  virtual void set_swallowed(std::vector<SwallowedKey> keys) = 0;
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // A tap owned by the calling thread; fails with a readable text.
+  virtual util::Result<std::unique_ptr<KeyTap>> open_tap() = 0;
+};
+
+}  // namespace talvero::platform
