@@ -127,6 +127,9 @@ class WeakAppHandle {
   WeakAppHandle() = default;
   // An empty handle once the application is gone (or for a default handle).
   AppHandle lock() const { return AppHandle(core_.lock()); }
+  // Whether the application is gone, without holding it even briefly (a
+  // thread that held the last reference would free it).
+  bool expired() const { return core_.expired(); }
 
  private:
   friend class AppHandle;

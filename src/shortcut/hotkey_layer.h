@@ -1,0 +1,18 @@
+#pragma once
+// The hotkey layer's manager seen as the shortcut manager's registry.
+
+#include <memory>
+
+#include "platform/accessibility_trust.h"
+#include "platform/key_source.h"
+#include "shortcut/hotkey_registry.h"
+#include "util/result.h"
+
+namespace talvero::shortcut {
+
+// Creates the hotkey layer's manager on the key source; fails with the
+// layer's error text (untrusted, or no tap).
+util::Result<std::unique_ptr<HotkeyRegistry>> start_hotkey_layer(
+    std::shared_ptr<platform::KeySource> source, std::shared_ptr<platform::AccessibilityTrust> trust);
+
+}  // namespace talvero::shortcut
