@@ -7,6 +7,7 @@
 #include "app/apply_settings.h"
 #include "app/pipeline_wiring.h"
 #include "app/setup_secrets.h"
+#include "app/shortcut_threads.h"
 #include "app/state_lookup.h"
 #include "backend/app_account_services.h"
 #include "backend/auth_refresh_thread.h"
@@ -98,10 +99,15 @@ util::Status setup_app(framework::AppHandle app) {
   // a failure is reported by the panel code and retried at the next use.
   (void)overlay::ensure_overlay_panel(app);
 
-  // Still to come, in this order, each reporting its own failure and never stopping the start:
+  // Still to come, reporting its own failure and never stopping the start:
   // Tray: menu and icon; a failure prints "Failed to set up tray: {}".
-  // Shortcut manager: a detached thread running run_shortcut_manager(app).
-  // Key listener: a detached thread running run_key_listener(app).
+
+  // The keyboard: the shortcut manager, then the global key listener. Each
+  // reports its own failure and never stops the start.
+  start_shortcut_manager(app);
+  start_key_listener(app);
+
+  // Still to come, after them:
   // Recording self-test: when TLV_SELF_TEST_RECORDING is "1", a detached self_test_thread_main(app, hold_ms).
   return {};
 }

@@ -1,0 +1,67 @@
+#include "app/shortcut_threads.h"
+
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "app/state_lookup.h"
+#include "platform/accessibility_trust.h"
+#include "platform/key_source.h"
+#include "shortcut/hotkey_layer.h"
+#include "shortcut/key_listener.h"
+#include "shortcut/shortcut_manager.h"
+#include "shortcut/shortcut_setting.h"
+#include "util/log.h"
+
+namespace talvero::app {
+
+namespace {
+
+template <class Body>
+void start_detached(const char* name, Body body) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error& error) {
+    util::log_line(std::string("failed to start the ") + name + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+void start_shortcut_manager(const framework::AppHandle& app) {
+  auto state = get_app_state(app);
+  if (!state) return;
+  auto source = app.state<platform::KeySource>();
+  auto trust = app.state<platform::AccessibilityTrust>();
+  // The store is held weakly: it goes with the application, and the manager
+  // stops at the pass that finds it gone.
+  std::weak_ptr<store::StoreCells> weak_store = state->store;
+  start_detached("shortcut manager", [source, trust, weak_store, weak_app = app.weak()] {
+    std::stop_source stop;
+    shortcut::ShortcutManagerDeps deps{
+        .start_hotkey_layer = [&] { return shortcut::start_hotkey_layer(source, trust); },
+        .read_hotkey_text =
+            [&]() -> std::string {
+          auto store = weak_store.lock();
+          if (!store) {
+            stop.request_stop();
+            return {};
+          }
+          return shortcut::shortcut_to_hotkey_text(shortcut::read_shortcut_setting(*store));
+        },
+        .dispatch = shortcut::dispatch_to_main_thread(weak_app),
+    };
+    shortcut::run_shortcut_manager(deps, stop.get_token());
+  });
+}
+
+void start_key_listener(const framework::AppHandle& app) {
+  start_detached("key listener", [weak_app = app.weak(), source = app.state<platform::KeySource>()] {
+    shortcut::run_key_listener(weak_app, source);
+  });
+}
+
+}  // namespace talvero::app
