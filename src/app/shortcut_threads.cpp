@@ -36,8 +36,8 @@ void start_shortcut_manager(const framework::AppHandle& app) {
   if (!state) return;
   auto source = app.state<platform::KeySource>();
   auto trust = app.state<platform::AccessibilityTrust>();
-  // The store is held weakly: it goes with the application, and the manager
-  // stops at the pass that finds it gone.
+  // The application and its store are held weakly; the manager stops at the
+  // pass that finds either gone.
   std::weak_ptr<store::StoreCells> weak_store = state->store;
   start_detached("shortcut manager", [source, trust, weak_store, weak_app = app.weak()] {
     std::stop_source stop;
@@ -46,7 +46,7 @@ void start_shortcut_manager(const framework::AppHandle& app) {
         .read_hotkey_text =
             [&]() -> std::string {
           auto store = weak_store.lock();
-          if (!store) {
+          if (!store || weak_app.expired()) {
             stop.request_stop();
             return {};
           }

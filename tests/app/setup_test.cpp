@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <vector>
+#include <thread>
 
 #include "app/setup_secrets.h"
 #include "app/app_harness.h"
 #include "backend/session_tokens.h"
 #include "managers/recording_services.h"
+#include "platform/fake/fake_accessibility_trust.h"
+#include "platform/fake/fake_key_source.h"
 
 namespace talvero::app {
 namespace {
@@ -65,6 +70,75 @@ TEST_F(SetupHook, TheManagedStatesAreFreedOnceTheApplicationIsGone) {
   app.stop(0);
   app.app = framework::App();
   EXPECT_TRUE(watched.expired());
+}
+
+// The session's keys as X11 gives them: every tap sees every key. Each tap
+// opened comes from a fake source of its own, and a push reaches them all.
+class SessionKeys final : public platform::KeySource {
+ public:
+  util::Result<std::unique_ptr<platform::KeyTap>> open_tap() override {
+    std::lock_guard lock(mutex_);
+    return sources_.emplace_back(std::make_shared<platform::fake::FakeKeySource>())->open_tap();
+  }
+  void push(const platform::KeyEvent& event) {
+    std::lock_guard lock(mutex_);
+    for (const auto& source : sources_) source->push(event);
+  }
+  std::size_t open_taps() const {
+    std::lock_guard lock(mutex_);
+    std::size_t open = 0;
+    for (const auto& source : sources_) open += source->open_taps();
+    return open;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<platform::fake::FakeKeySource>> sources_;
+};
+
+// The shortcut manager and the key listener run on taps of the managed key
+// source: with the default shortcut "Fn", Fn's press and release reach the
+// pages from both. Both threads end, closing their taps, once the
+// application is gone.
+TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
+  auto source = std::make_shared<SessionKeys>();
+  app.builder.manage(std::shared_ptr<platform::KeySource>(source));
+  app.builder.manage(std::shared_ptr<platform::AccessibilityTrust>(
+      std::make_shared<platform::fake::FakeAccessibilityTrust>()));
+  auto recording = std::make_shared<managers::RecordingServices>();
+  recording->store = state->store;
+  app.builder.manage(std::move(recording));
+  audio_manager->is_processing->store(true);  // the press is heard, but starts no recording
+  start();
+
+  auto wait_for = [](auto condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+  };
+  ASSERT_TRUE(wait_for([&] { return source->open_taps() == 2; }));
+  // When the manager's first pass has registered "Fn" cannot be seen from
+  // here, so Fn is pressed and released until the pages hear a release.
+  auto heard = [&](const std::string& name, const std::string& type) {
+    for (const auto& e : page->received_events())
+      if (e.event == name && e.payload == Json{{"type", type}}) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_for([&] {
+    source->push({platform::KeyEventKind::FlagsChanged, 0x3F, platform::kFlagFn});
+    source->push({platform::KeyEventKind::FlagsChanged, 0x3F, 0});
+    return heard("shortcut-keys-event", "up");
+  }));
+  EXPECT_TRUE(heard("shortcut-keys-event", "down"));
+  EXPECT_TRUE(heard("fn-key-event", "down"));
+  EXPECT_TRUE(heard("fn-key-event", "up"));
+
+  page.reset();
+  app.stop(0);
+  app.app = framework::App();
+  EXPECT_TRUE(wait_for([&] { return source->open_taps() == 0; }));
 }
 
 TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile) {
