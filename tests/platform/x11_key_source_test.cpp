@@ -48,6 +48,13 @@ class Keyboard {
     press(keycode);
     release(keycode);
   }
+  void shift_super_k() {
+    press(kShiftLeft);
+    press(kSuperLeft);
+    tap(kKeyK);
+    release(kSuperLeft);
+    release(kShiftLeft);
+  }
 
  private:
   void send(unsigned keycode, Bool down) {
@@ -168,11 +175,7 @@ TEST_F(X11KeySourceTest, ASwallowedCombinationNeverReachesTheFocusedWindow) {
   KeyTarget target;
   ASSERT_TRUE(target.start());
   tap_->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
-  keyboard_.press(kShiftLeft);
-  keyboard_.press(kSuperLeft);
-  keyboard_.tap(kKeyK);
-  keyboard_.release(kSuperLeft);
-  keyboard_.release(kShiftLeft);
+  keyboard_.shift_super_k();
   keyboard_.tap(kKeyZ);
   // The release of K arrives too: the grab is not on the listening connection.
   auto events = collect(*tap_, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacZ); });
@@ -193,11 +196,7 @@ TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {
 
   // Refused with BadAccess; the process goes on.
   tap_->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
-  keyboard_.press(kShiftLeft);
-  keyboard_.press(kSuperLeft);
-  keyboard_.tap(kKeyK);
-  keyboard_.release(kSuperLeft);
-  keyboard_.release(kShiftLeft);
+  keyboard_.shift_super_k();
   auto events = collect(*tap_, [](const auto& e) { return e.size() >= 6; });
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyDown, kMacK));
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyUp, kMacK));
