@@ -1,7 +1,8 @@
 // The X11 key source on a private X server (keys sent by XTest keycode): the
 // macOS-model events it reports, the combinations it keeps from a focused
-// window of another process, a grab that another client holds first, and the
-// X error router that keeps a refused grab from ending the process.
+// window of another process, a grab that another client holds first; the
+// trust check; and the X error router that keeps a refused grab from ending
+// the process.
 
 #include "platform/linux/x11_key_source.h"
 
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "framework_services/scoped_env.h"
+#include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x_display.h"
 #include "platform/linux/x_error_router.h"
 #include "util/unique_fd.h"
@@ -200,6 +203,27 @@ TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {
   auto events = collect(*tap_, [](const auto& e) { return e.size() >= 6; });
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyDown, kMacK));
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyUp, kMacK));
+}
+
+bool server_has_xtest() {
+  DisplayPtr display(XOpenDisplay(nullptr));
+  int event = 0, error = 0, major = 0, minor = 0;
+  return display && XTestQueryExtension(display.get(), &event, &error, &major, &minor);
+}
+
+TEST(X11AccessibilityTrust, TrustedWithXInputAndXTestAndNeverWithoutADisplay) {
+  if (!has_display()) GTEST_SKIP() << "no X display";
+  if (!server_has_xtest()) GTEST_SKIP() << "a server without XTEST";
+  EXPECT_TRUE(X11AccessibilityTrust().is_trusted());
+  testing::ScopedEnv no_display("DISPLAY", nullptr);
+  EXPECT_FALSE(X11AccessibilityTrust().is_trusted());
+}
+
+// Run on a server started without XTEST.
+TEST(X11AccessibilityTrust, UntrustedWithoutXTest) {
+  if (!has_display()) GTEST_SKIP() << "no X display";
+  if (server_has_xtest()) GTEST_SKIP() << "the server has XTEST";
+  EXPECT_FALSE(X11AccessibilityTrust().is_trusted());
 }
 
 int other_errors = 0;
