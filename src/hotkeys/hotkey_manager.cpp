@@ -38,14 +38,14 @@ void run_event_tap(std::shared_ptr<platform::KeySource> source, std::shared_ptr<
   }
 }
 
-void run_hotkey_worker(util::Receiver<RawKeyEvent> raw_events, std::shared_ptr<HotkeyRegistry> registry,
+void run_hotkey_worker(util::Receiver<RawKeyEvent> raw_events, std::shared_ptr<RegisteredHotkeys> registered,
                        util::Sender<HotkeyEvent> hotkey_events, std::shared_ptr<std::atomic<bool>> running) {
   while (running->load()) {
     util::RecvStatus status = util::RecvStatus::Timeout;
     auto raw = raw_events.recv_for(kSlice, &status);
     if (status == util::RecvStatus::Closed) return;
     if (!raw) continue;
-    for (const auto& event : registry->apply(*raw)) hotkey_events.send(event);
+    for (const auto& event : registered->apply(*raw)) hotkey_events.send(event);
   }
 }
 
@@ -69,7 +69,7 @@ HotkeyResult<std::unique_ptr<HotkeyManager>> HotkeyManager::create(
   }
   auto [event_sender, event_receiver] = util::make_channel<HotkeyEvent>();
   manager->events_ = std::move(event_receiver);
-  manager->worker_thread_ = std::thread(run_hotkey_worker, std::move(raw_receiver), manager->registry_,
+  manager->worker_thread_ = std::thread(run_hotkey_worker, std::move(raw_receiver), manager->registered_,
                                         std::move(event_sender), manager->worker_running_);
   return manager;
 }
@@ -82,10 +82,10 @@ HotkeyManager::~HotkeyManager() {
 }
 
 HotkeyResult<HotkeyId> HotkeyManager::register_hotkey(const Hotkey& hotkey) {
-  return registry_->add(hotkey, *blocked_);
+  return registered_->add(hotkey, *blocked_);
 }
 
-HotkeyStatus HotkeyManager::unregister_hotkey(HotkeyId id) { return registry_->remove(id, *blocked_); }
+HotkeyStatus HotkeyManager::unregister_hotkey(HotkeyId id) { return registered_->remove(id, *blocked_); }
 
 std::optional<HotkeyEvent> HotkeyManager::try_recv_hotkey_event() { return events_.try_recv(); }
 

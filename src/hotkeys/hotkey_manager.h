@@ -17,7 +17,7 @@
 #include "hotkeys/blocked_hotkeys.h"
 #include "hotkeys/hotkey_error.h"
 #include "hotkeys/hotkey_events.h"
-#include "hotkeys/hotkey_registry.h"
+#include "hotkeys/registered_hotkeys.h"
 #include "platform/accessibility_trust.h"
 #include "platform/key_source.h"
 #include "util/channel.h"
@@ -48,7 +48,7 @@ class HotkeyManager {
 
  private:
   std::shared_ptr<BlockedHotkeys> blocked_ = std::make_shared<BlockedHotkeys>();
-  std::shared_ptr<HotkeyRegistry> registry_ = std::make_shared<HotkeyRegistry>();
+  std::shared_ptr<RegisteredHotkeys> registered_ = std::make_shared<RegisteredHotkeys>();
   util::Receiver<HotkeyEvent> events_;
   std::shared_ptr<std::atomic<bool>> tap_running_ = std::make_shared<std::atomic<bool>>(true);
   std::shared_ptr<std::atomic<bool>> worker_running_ = std::make_shared<std::atomic<bool>>(true);

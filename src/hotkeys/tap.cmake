@@ -4,6 +4,6 @@ target_sources(talvero_hotkeys PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/hotkey_matching.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blocked_hotkeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_callback.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hotkey_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registered_hotkeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hotkey_manager.cpp
 )

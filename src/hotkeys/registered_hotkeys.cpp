@@ -1,11 +1,11 @@
-#include "hotkeys/hotkey_registry.h"
+#include "hotkeys/registered_hotkeys.h"
 
 #include "hotkeys/hotkey_matching.h"
 
 namespace talvero::hotkeys {
 
 // A C++ mutex is never poisoned, so neither call has a "poisoned lock" error.
-HotkeyResult<HotkeyId> HotkeyRegistry::add(const Hotkey& hotkey, BlockedHotkeys& blocked) {
+HotkeyResult<HotkeyId> RegisteredHotkeys::add(const Hotkey& hotkey, BlockedHotkeys& blocked) {
   std::lock_guard lock(mutex_);
   for (const auto& [id, existing] : registered_) {
     if (existing == hotkey) return already_registered(existing, id);
@@ -16,7 +16,7 @@ HotkeyResult<HotkeyId> HotkeyRegistry::add(const Hotkey& hotkey, BlockedHotkeys&
   return id;
 }
 
-HotkeyStatus HotkeyRegistry::remove(HotkeyId id, BlockedHotkeys& blocked) {
+HotkeyStatus RegisteredHotkeys::remove(HotkeyId id, BlockedHotkeys& blocked) {
   std::lock_guard lock(mutex_);
   auto found = registered_.find(id);
   if (found == registered_.end()) return hotkey_not_found(id);
@@ -26,7 +26,7 @@ HotkeyStatus HotkeyRegistry::remove(HotkeyId id, BlockedHotkeys& blocked) {
   return std::monostate{};
 }
 
-std::vector<HotkeyEvent> HotkeyRegistry::apply(const RawKeyEvent& event) {
+std::vector<HotkeyEvent> RegisteredHotkeys::apply(const RawKeyEvent& event) {
   std::lock_guard lock(mutex_);
   std::vector<HotkeyEvent> events;
   for (const auto& [id, hotkey] : registered_) {

@@ -18,7 +18,7 @@ namespace talvero::hotkeys {
 // Nothing, or an error.
 using HotkeyStatus = util::Expected<std::monostate, HotkeyError>;
 
-class HotkeyRegistry {
+class RegisteredHotkeys {
  public:
   // Ids start at 0 and are never reused. The same modifiers and key twice
   // fail ("cmd" and "lcmd" are different hotkeys). The hotkey is blocked too.

@@ -1,0 +1,42 @@
+// A window of another process for the key tap tests: it takes the keyboard
+// focus and reports on standard output, one line each:
+//   "focus"          the window has the keyboard focus
+//   "press <code>"   a key press reached it (the X keycode)
+// It ends when its standard input closes.
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+  XSelectInput(display, window, StructureNotifyMask | KeyPressMask | FocusChangeMask);
+  XMapWindow(display, window);
+  XFlush(display);
+  for (;;) {
+    if (XPending(display) == 0) {
+      std::array<pollfd, 2> fds{{{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+      poll(fds.data(), fds.size(), -1);
+      if (fds[1].revents != 0) break;
+      if (XPending(display) == 0) continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify) {
+      // No window manager under Xvfb: take the focus once the window is viewable.
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    } else if (event.type == FocusIn) {
+      std::puts("focus");
+    } else if (event.type == KeyPress) {
+      std::printf("press %u\n", event.xkey.keycode);
+    }
+    std::fflush(stdout);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
