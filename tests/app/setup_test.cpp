@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 #include <vector>
-#include <thread>
 
 #include "app/setup_secrets.h"
 #include "app/app_harness.h"
@@ -13,6 +12,7 @@
 #include "managers/recording_services.h"
 #include "platform/fake/fake_accessibility_trust.h"
 #include "platform/fake/fake_key_source.h"
+#include "support/wait_for.h"
 
 namespace talvero::app {
 namespace {
@@ -111,14 +111,7 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
   audio_manager->is_processing->store(true);  // the press is heard, but starts no recording
   start();
 
-  auto wait_for = [](auto condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-  };
-  ASSERT_TRUE(wait_for([&] { return source->open_taps() == 2; }));
+  ASSERT_TRUE(testing::wait_for([&] { return source->open_taps() == 2; }));
   // When the manager's first pass has registered "Fn" cannot be seen from
   // here, so Fn is pressed and released until the pages hear a release.
   auto heard = [&](const std::string& name, const std::string& type) {
@@ -126,7 +119,7 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
       if (e.event == name && e.payload == Json{{"type", type}}) return true;
     return false;
   };
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(testing::wait_for([&] {
     source->push({platform::KeyEventKind::FlagsChanged, 0x3F, platform::kFlagFn});
     source->push({platform::KeyEventKind::FlagsChanged, 0x3F, 0});
     return heard("shortcut-keys-event", "up");
@@ -138,7 +131,7 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
   page.reset();
   app.stop(0);
   app.app = framework::App();
-  EXPECT_TRUE(wait_for([&] { return source->open_taps() == 0; }));
+  EXPECT_TRUE(testing::wait_for([&] { return source->open_taps() == 0; }));
 }
 
 TEST_F(SetupHook, TokensOfAnOlderStoreMoveToMemoryAndTheKeychainAndLeaveTheFile) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/headless/fake_page.h"
@@ -18,6 +17,7 @@
 #include "overlay/overlay_context.h"
 #include "overlay/overlay_panel.h"
 #include "platform/fake/fake_key_source.h"
+#include "support/wait_for.h"
 #include "util/json.h"
 
 namespace talvero::shortcut {
@@ -30,6 +30,7 @@ void PrintTo(const ListenerEvent& e, std::ostream* os) {
 namespace {
 
 using platform::KeyEvent;
+using talvero::testing::wait_for;
 using platform::KeyEventKind;
 using platform::kFlagFn;
 using platform::kFlagOption;
@@ -184,16 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"option_release_during_capture", false, true, kLeftOptionUp, {}, false},
         HandlerCase{"option_outside_capture", false, false, kRightOptionDown, {}, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
-
-template <class F>
-bool wait_for(F condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 TEST(KeyListener, ReadsTheSourceAndEndsWhenTheApplicationIsGone) {
   auto source = std::make_shared<platform::fake::FakeKeySource>();

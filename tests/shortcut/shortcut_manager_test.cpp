@@ -13,20 +13,14 @@
 #include "framework/test_app.h"
 #include "managers/recording_services.h"
 #include "shortcut/fake_hotkey_registry.h"
+#include "support/wait_for.h"
 
 namespace talvero::shortcut {
 namespace {
 
 using testing::FakeHotkeyRegistry;
 
-bool wait_for(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using talvero::testing::wait_for;
 
 TEST(ShortcutManager, HotkeyLayerThatCannotStartIsWrittenOnceAndTheManagerEnds) {
   std::atomic<int> reads = 0;
