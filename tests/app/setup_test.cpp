@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <vector>
 
 #include "app/setup_secrets.h"
@@ -72,36 +71,12 @@ TEST_F(SetupHook, TheManagedStatesAreFreedOnceTheApplicationIsGone) {
   EXPECT_TRUE(watched.expired());
 }
 
-// The session's keys as X11 gives them: every tap sees every key. Each tap
-// opened comes from a fake source of its own, and a push reaches them all.
-class SessionKeys final : public platform::KeySource {
- public:
-  util::Result<std::unique_ptr<platform::KeyTap>> open_tap() override {
-    std::lock_guard lock(mutex_);
-    return sources_.emplace_back(std::make_shared<platform::fake::FakeKeySource>())->open_tap();
-  }
-  void push(const platform::KeyEvent& event) {
-    std::lock_guard lock(mutex_);
-    for (const auto& source : sources_) source->push(event);
-  }
-  std::size_t open_taps() const {
-    std::lock_guard lock(mutex_);
-    std::size_t open = 0;
-    for (const auto& source : sources_) open += source->open_taps();
-    return open;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<platform::fake::FakeKeySource>> sources_;
-};
-
 // The shortcut manager and the key listener run on taps of the managed key
 // source: with the default shortcut "Fn", Fn's press and release reach the
 // pages from both. Both threads end, closing their taps, once the
 // application is gone.
 TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
-  auto source = std::make_shared<SessionKeys>();
+  auto source = std::make_shared<platform::fake::FakeKeySource>();
   app.builder.manage(std::shared_ptr<platform::KeySource>(source));
   app.builder.manage(std::shared_ptr<platform::AccessibilityTrust>(
       std::make_shared<platform::fake::FakeAccessibilityTrust>()));

@@ -27,6 +27,31 @@ TEST(FakeKeySource, TapHandsEventsInOrderAndRecordsTheAnswers) {
   EXPECT_EQ(source.swallowed_keys(), (std::vector<SwallowedKey>{{kFlagCommand, 0x28}}));
 }
 
+// As on X11, every open tap sees every key, and each tap's answer is kept;
+// a key pushed before any tap opened still reaches the first one.
+TEST(FakeKeySource, EveryOpenTapSeesEveryEvent) {
+  FakeKeySource source;
+  const KeyEvent early{KeyEventKind::KeyDown, 0x00, 0, 0, false};
+  const KeyEvent later{KeyEventKind::KeyUp, 0x00, 0, 0, false};
+  source.push(early);
+  auto first = source.open_tap();
+  auto second = source.open_tap();
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_EQ(source.open_taps(), 2u);
+  source.push(later);
+  first.value()->run_slice(1s, [](const KeyEvent&) { return true; });
+  second.value()->run_slice(1s, [](const KeyEvent&) { return false; });
+  ASSERT_TRUE(source.wait_handled(3, 5s));
+  EXPECT_EQ(source.handled(), (std::vector<HandledKeyEvent>{{early, true}, {later, true}, {later, false}}));
+
+  second.value().reset();
+  EXPECT_EQ(source.open_taps(), 1u);
+  source.push(early);
+  first.value()->run_slice(1s, [](const KeyEvent&) { return false; });
+  ASSERT_TRUE(source.wait_handled(4, 5s));
+  EXPECT_EQ(source.handled().back(), (HandledKeyEvent{early, false}));
+}
+
 TEST(FakeKeySource, OpenFailsWithTheGivenText) {
   FakeKeySource source;
   source.fail_open("no display");

@@ -10,11 +10,12 @@ class FakeKeyTap final : public KeyTap {
  public:
   explicit FakeKeyTap(std::shared_ptr<FakeKeySource::Shared> shared) : shared_(std::move(shared)) {
     std::lock_guard lock(shared_->mutex);
-    ++shared_->open_taps;
+    id_ = shared_->next_tap++;
+    shared_->pending[id_] = std::exchange(shared_->waiting_for_a_tap, {});
   }
   ~FakeKeyTap() override {
     std::lock_guard lock(shared_->mutex);
-    --shared_->open_taps;
+    shared_->pending.erase(id_);
     shared_->changed.notify_all();
   }
   FakeKeyTap(const FakeKeyTap&) = delete;
@@ -22,10 +23,12 @@ class FakeKeyTap final : public KeyTap {
 
   void run_slice(std::chrono::milliseconds slice, const KeyEventHandler& handler) override {
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->changed.wait_for(lock, slice, [&] { return !shared_->pending.empty(); })) return;
-    while (!shared_->pending.empty()) {
-      KeyEvent event = shared_->pending.front();
-      shared_->pending.pop_front();
+    // A map entry stays put while other taps open and close; only this tap removes its own.
+    std::deque<KeyEvent>& queue = shared_->pending.at(id_);
+    if (!shared_->changed.wait_for(lock, slice, [&] { return !queue.empty(); })) return;
+    while (!queue.empty()) {
+      KeyEvent event = queue.front();
+      queue.pop_front();
       // The handler runs unlocked, as a real tap's callback would.
       lock.unlock();
       bool swallowed = handler(event);
@@ -42,6 +45,7 @@ class FakeKeyTap final : public KeyTap {
 
  private:
   std::shared_ptr<FakeKeySource::Shared> shared_;
+  std::uint64_t id_ = 0;
 };
 
 }  // namespace
@@ -61,7 +65,8 @@ void FakeKeySource::fail_open(std::optional<std::string> error_text) {
 
 void FakeKeySource::push(const KeyEvent& event) {
   std::lock_guard lock(shared_->mutex);
-  shared_->pending.push_back(event);
+  if (shared_->pending.empty()) shared_->waiting_for_a_tap.push_back(event);
+  for (auto& [tap, queue] : shared_->pending) queue.push_back(event);
   shared_->changed.notify_all();
 }
 
@@ -82,7 +87,7 @@ std::vector<SwallowedKey> FakeKeySource::swallowed_keys() const {
 
 std::size_t FakeKeySource::open_taps() const {
   std::lock_guard lock(shared_->mutex);
-  return shared_->open_taps;
+  return shared_->pending.size();
 }
 
 }  // namespace talvero::platform::fake

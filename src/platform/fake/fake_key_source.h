@@ -1,12 +1,15 @@
 #pragma once
-// A key source for tests: the test pushes macOS-model events, an open tap
-// hands them to its handler in order, and the source records each event with
-// the handler's swallow answer. It records the combinations it was asked to
-// keep from the application and can fail to open with a given text.
+// A key source for tests: the test pushes macOS-model events and, as on X11,
+// every open tap hands each of them to its handler in order; the source
+// records each event once per tap with that handler's swallow answer. It
+// records the combinations it was asked to keep from the application and can
+// fail to open with a given text.
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,9 +32,11 @@ class FakeKeySource final : public KeySource {
 
   // Later opens fail with `error_text`; none lets them succeed again.
   void fail_open(std::optional<std::string> error_text);
+  // Reaches every open tap; while none is open, the event waits for the
+  // next tap to open, so a push cannot race a thread that opens its tap.
   void push(const KeyEvent& event);
-  // Waits until `count` events were handled in all, or `timeout` passed;
-  // answers whether they were.
+  // Waits until `count` events were handled in all (over every tap), or
+  // `timeout` passed; answers whether they were.
   bool wait_handled(std::size_t count, std::chrono::milliseconds timeout) const;
   std::vector<HandledKeyEvent> handled() const;
   // The last combinations a tap was asked to keep from the application.
@@ -43,10 +48,12 @@ class FakeKeySource final : public KeySource {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::optional<std::string> open_failure;
-    std::deque<KeyEvent> pending;
+    // The events each open tap has yet to hand on, by tap number.
+    std::map<std::uint64_t, std::deque<KeyEvent>> pending;
+    std::deque<KeyEvent> waiting_for_a_tap;
+    std::uint64_t next_tap = 0;
     std::vector<HandledKeyEvent> handled;
     std::vector<SwallowedKey> swallowed;
-    std::size_t open_taps = 0;
   };
 
  private:

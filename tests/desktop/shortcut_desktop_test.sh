@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The built application, signed in, with the default shortcut "Fn" (Right
+# Control on Linux) and a helper window of another process holding the focus:
+# Right Control (X keycode 105) held starts a recording and released stops it;
+# after Right Control+A, Right Control alone still starts one (a Control bit
+# left behind by the combination would stop "Fn" from ever matching again).
+#
+# Seen from outside the process: a recording that starts shows the overlay
+# panel (an X window titled "Recording"), and a stop ends in an error pill
+# whose text the application writes to stderr ("[recording-overlay-error]":
+# too short, no audio, or the closed backend port). The page events sent on
+# the way have no outside witness here; the setup test checks them.
+#
+# Usage: shortcut_desktop_test.sh TALVERO PASTE_TARGET FRESH_STORE_JSON
+# Run it under its own server: xvfb-run -a -s "-screen 0 1280x800x24 -noreset".
+set -u
+app=$(realpath "$1")
+helper=$2
+fresh_store=$3
+socket=/tmp/com_talverohq_desktop_si.sock
+python=/usr/bin/python3
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "SKIP: DISPLAY is not set"
+  exit 77
+fi
+for tool in xdotool pulseaudio pactl timeout "$python"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+home=$(mktemp -d)
+pid=""
+helper_pid=""
+cleanup() {
+  for p in "$pid" "$helper_pid"; do
+    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
+      kill -KILL "$p"
+      wait "$p" 2>/dev/null
+    fi
+  done
+  if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$home/runtime"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
+# Nothing may leave the machine: the backend is a closed local port.
+export API_BASE_URL="http://127.0.0.1:9"
+
+# Polls `$@` every 0.1 s until it succeeds or 60 s have passed.
+wait_for() {
+  local tries=600
+  until "$@"; do
+    tries=$((tries - 1))
+    if [ "$tries" -le 0 ]; then return 1; fi
+    sleep 0.1
+  done
+}
+# The same for at most 3 s.
+wait_briefly() {
+  local tries=30
+  until "$@"; do
+    tries=$((tries - 1))
+    if [ "$tries" -le 0 ]; then return 1; fi
+    sleep 0.1
+  done
+}
+fail() {
+  echo "FAIL: $*"
+  echo "--- application log"
+  cat "$home/app.log"
+  exit 1
+}
+
+# A private sound server whose null sink's monitor is the default microphone.
+mkdir -p "$XDG_RUNTIME_DIR/pulse"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native" PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+  --load="module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
+  --load="module-null-sink sink_name=mic_sink" \
+  --load="module-virtual-source source_name=vmic master=mic_sink.monitor" \
+  >"$home/pulseaudio.log" 2>&1 || { echo "FAIL: pulseaudio did not start:"; cat "$home/pulseaudio.log"; exit 1; }
+pulse_ready() { timeout 5 pactl info >/dev/null 2>&1; }
+wait_for pulse_ready || { echo "FAIL: pulseaudio does not answer"; exit 1; }
+timeout 5 pactl set-default-source vmic || exit 1
+
+# Signed in, onboarding done, transcription by the (unreachable) backend.
+store="$XDG_DATA_HOME/com.talverohq.desktop/config.json"
+mkdir -p "$(dirname "$store")"
+"$python" - "$fresh_store" "$store" <<'EOF'
+import json, sys
+record = json.load(open(sys.argv[1]))
+record["settings"]["transcriptionMode"] = "remote"
+record["settings"]["launchAtStartup"] = False
+record["onboardingCompleted"] = True
+record["hasSignedInBefore"] = True
+record["cachedAuthState"] = {
+    "authenticated": True, "offline": False, "needsOnboarding": False,
+    "user": {"id": "user-1", "email": "ann@example.com", "onboardingCompleted": True},
+    "profile": None, "lastSyncedAt": "2026-01-01T00:00:00Z"}
+json.dump(record, open(sys.argv[2], "w"), indent=2)
+EOF
+
+"$app" >"$home/app.log" 2>&1 &
+pid=$!
+running() { kill -0 "$pid" 2>/dev/null; }
+# The main window shows once setup, and with it the keyboard threads, ran.
+window_or_gone() { [ -n "$(xdotool search --onlyvisible --name '^Talvero$' 2>/dev/null)" ] || ! running; }
+wait_for window_or_gone
+if ! running; then
+  wait "$pid"
+  code=$?
+  pid=""
+  if [ "$code" -eq 0 ]; then
+    echo "SKIP: another Talvero instance holds $socket"
+    exit 77
+  fi
+  fail "the application ended with $code at start"
+fi
+
+# The helper window takes the focus once mapped and says so.
+mkfifo "$home/helper.in"
+"$helper" "helper" <"$home/helper.in" >"$home/helper.out" 2>"$home/helper.err" &
+helper_pid=$!
+exec 3>"$home/helper.in"
+helper_focused() { grep -qx focus "$home/helper.out"; }
+wait_for helper_focused || fail "the helper window never took the focus"
+
+overlay_shown() { [ -n "$(xdotool search --onlyvisible --name '^Recording$' 2>/dev/null)" ]; }
+overlay_hidden() { ! overlay_shown; }
+stops() { grep -c '^\[recording-overlay-error\]' "$home/app.log"; }
+stopped_since() { [ "$(stops)" -gt "$1" ]; }
+
+# Holds Right Control until a recording shows; the first attempts may come
+# before the shortcut manager registered "Fn", and a press right after a stop
+# may meet the previous recording still being processed.
+start_recording() {
+  wait_for overlay_hidden || fail "the overlay panel never hid"
+  local tries=20
+  while [ "$tries" -gt 0 ]; do
+    xdotool keydown 105
+    if wait_briefly overlay_shown; then return 0; fi
+    xdotool keyup 105
+    tries=$((tries - 1))
+  done
+  fail "Right Control never started a recording"
+}
+
+before=$(stops)
+start_recording
+xdotool keyup 105
+wait_for stopped_since "$before" || fail "releasing Right Control did not stop the recording"
+
+# Right Control+A while recording, then Right Control alone again.
+before=$(stops)
+start_recording
+xdotool keydown 38 keyup 38 keyup 105
+wait_for stopped_since "$before" || fail "the recording held with Right Control+A never stopped"
+before=$(stops)
+start_recording
+xdotool keyup 105
+wait_for stopped_since "$before" || fail "Right Control alone no longer stops a recording after Right Control+A"
+
+running || fail "the application ended during the test"
+kill -TERM "$pid"
+gone() { ! running; }
+wait_for gone || fail "the application did not end within 60 s of SIGTERM"
+pid=""
+if [ -S "$socket" ] && [ -O "$socket" ]; then rm -f "$socket"; fi
+echo "ok: Right Control starts and stops recordings, also after Right Control+A"
