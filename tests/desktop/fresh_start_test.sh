@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 
-home=$(mktemp -d)
+source "$(dirname "$0")/scratch_home.sh"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -23,23 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-  XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
-# Nothing may leave the machine: the backend is a closed local port.
-export API_BASE_URL="http://127.0.0.1:9"
 store="$XDG_DATA_HOME/com.talverohq.desktop/config.json"
 autostart="$XDG_CONFIG_HOME/autostart/Talvero.desktop"
-
-# Polls `$@` every 0.1 s until it succeeds or 60 s have passed.
-wait_for() {
-  local tries=600
-  until "$@"; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ]; then return 1; fi
-    sleep 0.1
-  done
-}
 running() { kill -0 "$pid" 2>/dev/null; }
 written_or_gone() { { [ -f "$store" ] && [ -f "$autostart" ]; } || ! running; }
 gone() { ! running; }

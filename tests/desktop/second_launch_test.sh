@@ -15,7 +15,7 @@ if ! command -v xdotool >/dev/null; then
   exit 77
 fi
 
-home=$(mktemp -d)
+source "$(dirname "$0")/scratch_home.sh"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -28,37 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-  XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
-# Nothing may leave the machine: the backend is a closed local port.
-export API_BASE_URL="http://127.0.0.1:9"
-
-# Polls `$@` every 0.1 s until it succeeds or 60 s have passed.
-wait_for() {
-  local tries=600
-  until "$@"; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ]; then return 1; fi
-    sleep 0.1
-  done
-}
 main_window() { xdotool search --onlyvisible --name '^Talvero$' >/dev/null 2>&1; }
 main_window_hidden() { ! main_window; }
 first_running() { kill -0 "$pid" 2>/dev/null; }
-app_gone_or_window() { main_window || ! first_running; }
 
-"$app" >"$home/first.log" 2>&1 &
-pid=$!
-wait_for app_gone_or_window
-if ! first_running; then
-  wait "$pid"
-  code=$?
-  pid=""
-  if [ "$code" -eq 0 ]; then
-    echo "SKIP: another Talvero instance holds $socket"
-    exit 77
-  fi
+if ! start_app_until_window "$home/first.log"; then
   echo "FAIL: the first launch ended with $code:"
   cat "$home/first.log"
   exit 1

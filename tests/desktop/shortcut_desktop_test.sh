@@ -28,7 +28,7 @@ for tool in xdotool pulseaudio pactl timeout "$python"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-home=$(mktemp -d)
+source "$(dirname "$0")/scratch_home.sh"
 pid=""
 helper_pid=""
 cleanup() {
@@ -43,30 +43,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-  XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
-# Nothing may leave the machine: the backend is a closed local port.
-export API_BASE_URL="http://127.0.0.1:9"
-
-# Polls `$@` every 0.1 s until it succeeds or 60 s have passed.
-wait_for() {
-  local tries=600
-  until "$@"; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ]; then return 1; fi
-    sleep 0.1
-  done
-}
-# The same for at most 3 s.
-wait_briefly() {
-  local tries=30
-  until "$@"; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ]; then return 1; fi
-    sleep 0.1
-  done
-}
 fail() {
   echo "FAIL: $*"
   echo "--- application log"
@@ -103,22 +79,9 @@ record["cachedAuthState"] = {
 json.dump(record, open(sys.argv[2], "w"), indent=2)
 EOF
 
-"$app" >"$home/app.log" 2>&1 &
-pid=$!
-running() { kill -0 "$pid" 2>/dev/null; }
 # The main window shows once setup, and with it the keyboard threads, ran.
-window_or_gone() { [ -n "$(xdotool search --onlyvisible --name '^Talvero$' 2>/dev/null)" ] || ! running; }
-wait_for window_or_gone
-if ! running; then
-  wait "$pid"
-  code=$?
-  pid=""
-  if [ "$code" -eq 0 ]; then
-    echo "SKIP: another Talvero instance holds $socket"
-    exit 77
-  fi
-  fail "the application ended with $code at start"
-fi
+start_app_until_window "$home/app.log" || fail "the application ended with $code at start"
+running() { kill -0 "$pid" 2>/dev/null; }
 
 # The helper window takes the focus once mapped and says so.
 mkfifo "$home/helper.in"
@@ -141,7 +104,7 @@ start_recording() {
   local tries=20
   while [ "$tries" -gt 0 ]; do
     xdotool keydown 105
-    if wait_briefly overlay_shown; then return 0; fi
+    if WAIT_TENTHS=30 wait_for overlay_shown; then return 0; fi
     xdotool keyup 105
     tries=$((tries - 1))
   done
