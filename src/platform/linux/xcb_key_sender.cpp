@@ -16,7 +16,8 @@ namespace talvero::platform::linux_xcb {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// The wait for held modifiers is real time on the display, never an application clock.
+using WaitTime = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kModifierReleaseWait{500};
 constexpr std::chrono::milliseconds kModifierPollInterval{10};
@@ -97,8 +98,8 @@ bool any_held(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& co
 }
 
 void wait_for_release(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& codes) {
-  const auto deadline = SteadyClock::now() + kModifierReleaseWait;
-  while (any_held(connection, codes) && SteadyClock::now() < deadline) {
+  const auto deadline = WaitTime::now() + kModifierReleaseWait;
+  while (any_held(connection, codes) && WaitTime::now() < deadline) {
     std::this_thread::sleep_for(kModifierPollInterval);
   }
 }
