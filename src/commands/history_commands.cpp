@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::string_view kAllCloudDataPath = "/cloud/all-data";
 
-// What the history code reaches of the application: the one context every
-// caller builds.
-pipeline::PipelineContext history_context(const CommandContext& context) {
-  return app::make_pipeline_context(context.app);
-}
-
 // A bearer token while the account is online; the token's error otherwise
 // (none when offline or signed out).
 std::optional<util::Result<std::string>> online_token(const pipeline::PipelineContext& history) {
@@ -72,7 +66,7 @@ CommandResult delete_history_item(CommandContext& context) {
 }
 
 CommandResult clear_transcription_history(CommandContext& context) {
-  auto history = history_context(context);
+  auto history = app::make_pipeline_context(context.app);
   history.store->record.with([](store::StoredAppData& record) { record.transcription_history.clear(); });
   if (auto saved = store::save_store(*history.store); !saved) return util::fail(saved.error());
   if (auto token = online_token(history); token && *token) {
@@ -84,7 +78,7 @@ CommandResult clear_transcription_history(CommandContext& context) {
 }
 
 CommandResult clear_all_data(CommandContext& context) {
-  auto history = history_context(context);
+  auto history = app::make_pipeline_context(context.app);
   Json cloud_error = nullptr;
   if (auto token = online_token(history)) {
     if (!*token) {
@@ -105,11 +99,11 @@ CommandResult clear_all_data(CommandContext& context) {
 }
 
 CommandResult get_cloud_transcription_backups(CommandContext& context) {
-  return pipeline::fetch_cloud_history(history_context(context));
+  return pipeline::fetch_cloud_history(app::make_pipeline_context(context.app));
 }
 
 CommandResult restore_transcriptions_from_cloud(CommandContext& context) {
-  return pipeline::restore_history_from_cloud(history_context(context));
+  return pipeline::restore_history_from_cloud(app::make_pipeline_context(context.app));
 }
 
 }  // namespace talvero::commands

@@ -13,6 +13,7 @@
 #include "platform/fake/fake_audio_host.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_key_sender.h"
+#include "support/wait_for.h"
 
 namespace talvero::testing {
 namespace {
@@ -50,12 +51,7 @@ class DictationRun : public AppHarness {
   }
 
   bool wait_until_idle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (audio_manager->is_processing->load()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return talvero::testing::wait_for([&] { return !audio_manager->is_processing->load(); });
   }
 
   // The events from `recording-stopped` on, as "name payload", without the

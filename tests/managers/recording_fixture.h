@@ -21,6 +21,7 @@
 #include "managers/recording_stop.h"
 #include "platform/fake/fake_audio_host.h"
 #include "platform/fake/fake_frontmost_app.h"
+#include "support/wait_for.h"
 
 namespace talvero::managers::testing {
 
@@ -126,22 +127,12 @@ struct RecordingFixture : ::testing::Test {
 
   // Waits (with a deadline) for the processing flag to drop.
   bool wait_until_idle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (manager->is_processing->load()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return talvero::testing::wait_for([&] { return !manager->is_processing->load(); });
   }
 
   // Waits (with a deadline) until the pipeline has received `count` jobs.
   bool wait_for_jobs(std::size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (handed_over().size() < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return talvero::testing::wait_for([&] { return handed_over().size() >= count; });
   }
 
   // A recording of `ms` on the manual clock with one buffer of audio.

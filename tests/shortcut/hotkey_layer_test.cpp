@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "hotkeys/hotkey_parser.h"
 #include "platform/fake/fake_accessibility_trust.h"
 #include "platform/fake/fake_key_source.h"
+#include "support/wait_for.h"
 
 namespace talvero::shortcut {
 namespace {
@@ -50,14 +49,10 @@ TEST(HotkeyLayer, RegisteredHotkeyGivesPressAndRelease) {
   source->push({KeyEventKind::FlagsChanged, 0x3F, platform::kFlagFn});
   source->push({KeyEventKind::FlagsChanged, 0x3F, 0});
   std::vector<HotkeyRegistry::Event> events;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (events.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    if (auto event = registry.try_recv_hotkey_event()) {
-      events.push_back(*event);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
+  (void)talvero::testing::wait_for([&] {
+    if (auto event = registry.try_recv_hotkey_event()) events.push_back(*event);
+    return events.size() >= 2;
+  });
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].id, id.value());
   EXPECT_TRUE(events[0].pressed);
