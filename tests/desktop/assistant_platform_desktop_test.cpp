@@ -23,6 +23,7 @@
 #include "pipeline/open_application.h"
 #include "platform/linux/gdk_screen_capture.h"
 #include "platform/linux/xdg_application_catalog.h"
+#include "framework_services/scoped_env.h"
 #include "support/temp_home.h"
 #include "support/wait_for.h"
 
@@ -109,26 +110,6 @@ TEST(ScreenCaptureDesktop, CapturesAWindowOfAnotherProcessInItsColour) {
   EXPECT_NE(pixel_at(*image, 50, 50), (std::array<std::uint8_t, 4>{0x33, 0x66, 0xcc, 0xff}));
 }
 
-// Sets one environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 void write_entry(const fs::path& file, const std::string& name, const fs::path& marker, const std::string& extra) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=touch " << marker.string()
@@ -139,11 +120,13 @@ TEST(ApplicationCatalogDesktop, OpensAnEntryByNameAndNeverAHiddenOne) {
   TALVERO_REQUIRE_DISPLAY();
   const fs::path data_home = testing::make_temp_dir("data-home");
   const fs::path markers = testing::make_temp_dir("markers");
-  ScopedEnv home("XDG_DATA_HOME", data_home.string());
+  testing::ScopedEnv home("XDG_DATA_HOME", data_home.c_str());
   // Only the temporary entries; the system's own are not read.
-  ScopedEnv dirs("XDG_DATA_DIRS", testing::make_temp_dir("data-dirs").string());
+  const fs::path data_dirs = testing::make_temp_dir("data-dirs");
+  testing::ScopedEnv dirs("XDG_DATA_DIRS", data_dirs.c_str());
   // GIO announces launches on the session bus; with none it must not start one.
-  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (markers / "no-bus").string());
+  const std::string no_bus = "unix:path=" + (markers / "no-bus").string();
+  testing::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", no_bus.c_str());
   write_entry(data_home / "applications/org.talvero.Probe.desktop", "Talvero Probe", markers / "probe-ran", "");
   write_entry(data_home / "applications/zephyr.desktop", "Zephyr Notes", markers / "hidden-ran", "Hidden=true\n");
 

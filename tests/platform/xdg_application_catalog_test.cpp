@@ -13,36 +13,13 @@
 #include <vector>
 
 #include "platform/linux/xdg_application_catalog.h"
+#include "framework_services/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace talvero::platform::linux_gio {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void write_entry(const fs::path& file, const std::string& name, const std::string& extra = "") {
   fs::create_directories(file.parent_path());
@@ -72,8 +49,8 @@ TEST(ApplicationFolders, FromTheEnvironmentWithTheirDefaults) {
       {"relative", "/a::rel:/b/", {home + "/.local/share/applications", "/a/applications", "/b/applications"}},
   };
   for (const auto& c : cases) {
-    ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
-    ScopedEnv data_dirs("XDG_DATA_DIRS", c.data_dirs);
+    testing::ScopedEnv data_home("XDG_DATA_HOME", c.data_home ? c.data_home->c_str() : nullptr);
+    testing::ScopedEnv data_dirs("XDG_DATA_DIRS", c.data_dirs ? c.data_dirs->c_str() : nullptr);
     std::vector<std::string> folders;
     for (const auto& folder : application_folders()) folders.push_back(fs::path(folder).lexically_normal().string());
     EXPECT_EQ(folders, c.folders) << c.data_home.value_or("<unset>") << " / " << c.data_dirs.value_or("<unset>");
@@ -85,8 +62,9 @@ class XdgCatalog : public ::testing::Test {
   fs::path user = testing::make_temp_dir("user");
   fs::path first = testing::make_temp_dir("first");
   fs::path second = testing::make_temp_dir("second");
-  ScopedEnv data_home{"XDG_DATA_HOME", user.string()};
-  ScopedEnv data_dirs{"XDG_DATA_DIRS", first.string() + ":/nonexistent/talvero:" + second.string()};
+  std::string dirs = first.string() + ":/nonexistent/talvero:" + second.string();
+  testing::ScopedEnv data_home{"XDG_DATA_HOME", user.c_str()};
+  testing::ScopedEnv data_dirs{"XDG_DATA_DIRS", dirs.c_str()};
 };
 
 TEST_F(XdgCatalog, MasksByIdThenLeavesOutHiddenEntries) {
