@@ -2,9 +2,9 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
-import { buildNativeAPI } from "../native/nativeApi";
-import { fakeBridge, settle } from "../native/testBridge";
+import { settle } from "../native/testBridge";
 import { defaultSettings, normalizePageSettings } from "./pageSettings";
+import { scriptedShell } from "./testMainWindow";
 import { useMainData, type MainData } from "./useMainData";
 
 vi.mock("sonner", () => ({ toast: vi.fn() }));
@@ -23,25 +23,9 @@ const LOADS: [string, (data: MainData) => unknown, unknown, unknown][] = [
   ["check_canary_model", (d) => d.models.canary, { state: "ready" }, { state: "unknown" }],
 ];
 
-// A shell answering like the fake one, with the Canary model installed and
-// any command overridden by `script`.
-function shell(script: Answers = {}) {
-  const fake = fakeBridge();
-  const answers: Answers = {
-    ...FAKE_ANSWERS,
-    check_canary_model: { downloaded: true, modelPath: "/m/canary" },
-    ...script,
-  };
-  vi.mocked(fake.bridge.invoke).mockImplementation(async (command) => {
-    const value = answers[command];
-    if (value instanceof Error) throw value.message;
-    return typeof value === "function" ? value() : value;
-  });
-  const api = buildNativeAPI(fake.bridge);
-  const sent = (command: string) =>
-    vi.mocked(fake.bridge.invoke).mock.calls.filter(([name]) => name === command).map(([, args]) => args);
-  return { ...fake, api, sent };
-}
+// The fake shell with the Canary model installed.
+const shell = (script: Answers = {}) =>
+  scriptedShell({ check_canary_model: { downloaded: true, modelPath: "/m/canary" }, ...script });
 
 async function mounted(script?: Answers) {
   const s = shell(script);
@@ -95,7 +79,7 @@ describe("loading", () => {
 
 describe("saving one setting", () => {
   it("sends the whole copy without the history, and quick changes build on each other", async () => {
-    const { result, sent } = await mounted({
+    const { result, savedSettings } = await mounted({
       get_settings: { language: "de", transcriptionHistory: [{ id: "1", text: "x" }], custom: 7 },
     });
     await act(async () => {
@@ -103,10 +87,10 @@ describe("saving one setting", () => {
       void result.current.saveSetting("language", "fr");
     });
 
-    const [first, second] = sent("update_settings") as { settings: Answers }[];
-    expect(first.settings).toMatchObject({ uiSoundsEnabled: true, language: "de", custom: 7 });
-    expect(second.settings).toMatchObject({ uiSoundsEnabled: true, language: "fr", custom: 7 });
-    expect(second.settings).not.toHaveProperty("transcriptionHistory");
+    const [first, second] = savedSettings();
+    expect(first).toMatchObject({ uiSoundsEnabled: true, language: "de", custom: 7 });
+    expect(second).toMatchObject({ uiSoundsEnabled: true, language: "fr", custom: 7 });
+    expect(second).not.toHaveProperty("transcriptionHistory");
     expect(result.current.settings).toMatchObject({ uiSoundsEnabled: true, language: "fr" });
   });
 
