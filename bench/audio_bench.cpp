@@ -56,8 +56,9 @@ void report(const char* name, const Series& s) {
   const double app = median(s.app);
   const double floor = median(s.floor);
   auto [app_min, app_max] = std::minmax_element(s.app.begin(), s.app.end());
-  std::printf("%-24s app %8.2f ms (%.2f..%.2f) | floor %8.2f ms | ratio %5.2f\n", name, app, *app_min, *app_max,
-              floor, floor > 0 ? app / floor : 0.0);
+  auto [floor_min, floor_max] = std::minmax_element(s.floor.begin(), s.floor.end());
+  std::printf("%-24s app %8.2f ms (%.2f..%.2f) | floor %8.2f ms (%.2f..%.2f) | ratio %6.3f\n", name, app, *app_min,
+              *app_max, floor, *floor_min, *floor_max, floor > 0 ? app / floor : 0.0);
 }
 
 // The floor holds its own PortAudio initialisation only while it measures;
@@ -258,7 +259,10 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const double app_start = bench.app_start(microphone);
+    // Which of the two starts goes first alternates, so neither always
+    // follows the other's stop.
+    double app_start = 0.0;
+    if (i % 2 == 0) app_start = bench.app_start(microphone);
     {
       PortAudioFloor floor;
       if (!floor.ok()) return 1;
@@ -268,13 +272,14 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    if (i % 2 == 1) app_start = bench.app_start(microphone);
     if (i < warm_up) continue;
     list.app.push_back(app_list);
     list.floor.push_back(floor_list_ms);
     start.app.push_back(app_start);
     start.floor.push_back(*floor_start_ms);
   }
-  std::printf("PortAudio %s; microphone \"%s\"; %d interleaved runs (medians, app min..max)\n", Pa_GetVersionInfo()->versionText,
+  std::printf("PortAudio %s; microphone \"%s\"; %d interleaved runs (medians, min..max)\n", Pa_GetVersionInfo()->versionText,
               microphone.c_str(), runs);
   report("microphone list", list);
   report("press -> first samples", start);
