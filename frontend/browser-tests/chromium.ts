@@ -2,6 +2,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, beforeAll } from "vitest";
 import { fakeShellScripts, type SentCommand } from "./fakeShell";
 import { serveDirectory } from "./staticServer";
 
@@ -37,6 +38,18 @@ export async function startBrowser(viewport = { width: 1100, height: 780 }): Pro
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** One browser for the tests of a file: started before them, closed after. */
+export function browserForFile(viewport?: { width: number; height: number }): () => Browser {
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    browser = await startBrowser(viewport);
+  }, 60_000);
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return () => browser!;
 }
 
 // A page of window `windowLabel` talking to the fake shell through the real

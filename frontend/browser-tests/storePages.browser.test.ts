@@ -1,16 +1,8 @@
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { openShellPage, pixelShares, sentCommands, startBrowser, type Browser } from "./chromium";
+import { expect, it } from "vitest";
+import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
 
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await startBrowser();
-}, 60_000);
-
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 // A user with the multilingual model installed, in local mode, with words.
 const SCRIPT = {
@@ -26,8 +18,8 @@ const SCRIPT = {
 };
 
 async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser, "main", SCRIPT);
-  await opened.page.goto(`${browser.url}/index.html`);
+  const opened = await openShellPage(browser(), "main", SCRIPT);
+  await opened.page.goto(`${browser().url}/index.html`);
   await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
   await opened.page.getByRole("heading", { name, level: 1 }).waitFor();
   return opened;

@@ -34,13 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- application log"
-  cat "$home/app.log"
-  exit 1
-}
-
 # Signed in, onboarding done, cloud mode, and the English model's files in
 # place (their presence is what makes a model count as installed).
 data="$XDG_DATA_HOME/com.talverohq.desktop"
@@ -48,20 +41,7 @@ store="$data/config.json"
 model="$data/parakeet-models/parakeet-tdt-0.6b-v3-int8"
 mkdir -p "$model"
 touch "$model/encoder-model.int8.onnx" "$model/decoder_joint-model.int8.onnx" "$model/nemo128.onnx" "$model/vocab.txt"
-"$python" - "$fresh_store" "$store" <<'PY'
-import json, sys
-record = json.load(open(sys.argv[1]))
-record["settings"]["transcriptionMode"] = "remote"
-record["settings"]["launchAtStartup"] = False
-record["settings"]["promptWords"] = ["Talvero"]
-record["onboardingCompleted"] = True
-record["hasSignedInBefore"] = True
-record["cachedAuthState"] = {
-    "authenticated": True, "offline": False, "needsOnboarding": False,
-    "user": {"id": "user-1", "email": "ann@example.com", "onboardingCompleted": True},
-    "profile": None, "lastSyncedAt": "2026-01-01T00:00:00Z"}
-json.dump(record, open(sys.argv[2], "w"), indent=2)
-PY
+write_signed_in_store "$fresh_store" "$store"
 cp "$store" "$home/seeded.json"
 
 start_app_until_window "$home/app.log" || fail "the application ended with $code before showing its window"

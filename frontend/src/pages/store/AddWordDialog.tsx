@@ -36,6 +36,17 @@ function Field(props: { id: string; label: string; placeholder: string; value: s
   );
 }
 
+function DialogButtons({ confirm, onConfirm }: { confirm: string; onConfirm(): void }) {
+  return (
+    <div className="flex justify-end gap-2">
+      <DialogClose asChild>
+        <Button variant="secondary">Cancel</Button>
+      </DialogClose>
+      <Button onClick={onConfirm}>{confirm}</Button>
+    </div>
+  );
+}
+
 // The dialog's inside; it is mounted anew on every opening, so every input
 // starts empty on the first tab.
 function AddWordForm({ close }: { close(): void }) {
@@ -87,12 +98,7 @@ function AddWordForm({ close }: { close(): void }) {
         </div>
         <Field id="add-word-from" label="When you say" placeholder="Example: my email" value={from} onChange={setFrom} />
         <Field id="add-word-to" label="Insert instead" placeholder="Example: ana@example.com" value={to} onChange={setTo} />
-        <div className="flex justify-end gap-2">
-          <DialogClose asChild>
-            <Button variant="secondary">Cancel</Button>
-          </DialogClose>
-          <Button onClick={saveReplacement}>Save word</Button>
-        </div>
+        <DialogButtons confirm="Save word" onConfirm={saveReplacement} />
       </TabsContent>
 
       <TabsContent value="listen" className="flex flex-col gap-4">
@@ -108,12 +114,7 @@ function AddWordForm({ close }: { close(): void }) {
             {promptCharactersUsed(settings.promptWords)} / {PROMPT_WORD_LIMIT} characters used
           </p>
         </div>
-        <div className="flex justify-end gap-2">
-          <DialogClose asChild>
-            <Button variant="secondary">Cancel</Button>
-          </DialogClose>
-          <Button onClick={addWord}>Add word</Button>
-        </div>
+        <DialogButtons confirm="Add word" onConfirm={addWord} />
       </TabsContent>
     </Tabs>
   );
