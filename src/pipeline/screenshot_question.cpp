@@ -2,11 +2,6 @@
 
 namespace talvero::pipeline {
 
-std::optional<ScreenshotRequest> match_screenshot_request(const std::string& /*command*/,
-                                                          const std::string& /*screenshot_phrase*/) {
-  return std::nullopt;
-}
-
 void answer_screenshot_question(const PipelineContext& /*context*/, const ScreenshotRequest& /*request*/,
                                 const std::string& /*transcript*/, const ConversationCell& /*conversation*/,
                                 const ScreenshotCell& /*screenshot*/, std::size_t /*sample_count*/,

@@ -12,27 +12,12 @@
 
 #include "managers/audio_recording_manager.h"
 #include "pipeline/pipeline_context.h"
+#include "pipeline/screenshot_request.h"
 
 namespace talvero::pipeline {
 
-// What a screenshot command asks. `explicit_question` is false when nothing
-// followed the phrase; `question` is then "Screenshot captured.".
-struct ScreenshotRequest {
-  std::string question;
-  bool explicit_question = false;
-
-  bool operator==(const ScreenshotRequest&) const = default;
-};
-
 using ConversationCell = managers::SharedLocked<std::vector<managers::ConversationMessage>>;
 using ScreenshotCell = managers::SharedLocked<std::optional<managers::ScreenshotContext>>;
-
-// The screenshot request in `command`, or none. With the configured phrase
-// "look at this" (the default) twelve built-in phrases are recognised, else
-// only the configured one; the first phrase in list order found anywhere in
-// the command wins.
-std::optional<ScreenshotRequest> match_screenshot_request(const std::string& command,
-                                                          const std::string& screenshot_phrase);
 
 // A new screenshot: hides the overlay, captures the main display, compresses
 // it and asks the question (none asked when the request has no question).
