@@ -1,0 +1,18 @@
+#include "backend/cloud_json_request.h"
+
+#include "backend/backend_json.h"
+#include "backend/http_transport.h"
+#include "backend/session_tokens.h"
+
+namespace talvero::backend {
+
+util::Result<util::Json> post_cloud_json(const AccountServices& services, store::StoreCells& store,
+                                         SessionCells& session, std::string_view path, const util::Json& body) {
+  auto token = ensure_access_token(services, store, session);
+  if (!token) return util::fail(token.error());
+  auto sent = send_request(services.request(HttpMethod::post, path).bearer_token(token.value()).json_body(body));
+  if (!sent) return util::fail(sent.error().text());
+  return read_backend_json(sent.value());
+}
+
+}  // namespace talvero::backend
