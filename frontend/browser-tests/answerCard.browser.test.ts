@@ -1,8 +1,6 @@
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
+import { deliver, keepScreenshot, openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
 
 let browser: Browser;
 
@@ -13,17 +11,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
 });
-
-async function deliver(page: Page, event: string, payload: unknown) {
-  await page.evaluate(
-    ([name, data]) =>
-      (window as unknown as { __TLV_BRIDGE__: { _emit(m: unknown): void } }).__TLV_BRIDGE__._emit({
-        event: name,
-        payload: data,
-      }),
-    [event, payload] as const,
-  );
-}
 
 const calls = (page: Page) => page.evaluate(() => (window as unknown as { __fakeShellCalls: string[] }).__fakeShellCalls);
 
@@ -59,8 +46,7 @@ it("draws the answer card with a Markdown table and a link that opens through th
   await expect(page.getByTestId("state-pill").textContent()).resolves.toBe("Thinking");
 
   const png = await card.screenshot({ type: "png", omitBackground: true, animations: "disabled" });
-  mkdirSync(join(__dirname, "..", "test-results"), { recursive: true });
-  writeFileSync(join(__dirname, "..", "test-results", "answer-card.png"), png);
+  keepScreenshot("answer-card.png", png);
   const shares = await pixelShares(page, png);
   expect(shares.differing).toBeGreaterThan(0.5);
   expect(shares.light).toBeGreaterThan(0.01);

@@ -1,7 +1,5 @@
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
+import { keepScreenshot, openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
 
 let browser: Browser;
 
@@ -29,8 +27,7 @@ it("renders the Orvel page with its switches, levels and trigger fields", async 
   }
 
   const png = await page.screenshot({ type: "png", animations: "disabled" });
-  mkdirSync(join(__dirname, "..", "test-results"), { recursive: true });
-  writeFileSync(join(__dirname, "..", "test-results", "orvel-page.png"), png);
+  keepScreenshot("orvel-page.png", png);
   expect((await pixelShares(page, png)).differing).toBeGreaterThan(0.05);
 
   const calls = await page.evaluate(() => (window as unknown as { __fakeShellCalls: string[] }).__fakeShellCalls);

@@ -1,21 +1,16 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetNativeAPIForTests } from "../native/getNativeAPI";
-import { fakeBridge, settle } from "../native/testBridge";
+import { installFakeBridge, removeFakeBridge, settle } from "../native/testBridge";
 import { OverlayPage } from "./OverlayPage";
 
-let fake: ReturnType<typeof fakeBridge>;
+let fake: ReturnType<typeof installFakeBridge>;
 
 beforeEach(() => {
-  fake = fakeBridge();
-  fake.bridge.windowLabel = "recording_overlay";
-  window.__TLV__ = fake.bridge;
-  resetNativeAPIForTests();
+  fake = installFakeBridge("recording_overlay");
 });
 
 afterEach(() => {
-  delete window.__TLV__;
-  resetNativeAPIForTests();
+  removeFakeBridge();
   vi.restoreAllMocks();
 });
 

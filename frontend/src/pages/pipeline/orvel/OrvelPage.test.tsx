@@ -1,8 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetNativeAPIForTests } from "../../../native/getNativeAPI";
-import { fakeBridge, settle } from "../../../native/testBridge";
+import { installFakeBridge, removeFakeBridge, settle } from "../../../native/testBridge";
 import type { AuthState, Settings } from "../../../native/types";
 import { OrvelPage } from "./OrvelPage";
 
@@ -14,7 +13,7 @@ const STORED: Settings = {
 };
 const ONLINE: AuthState = { authenticated: true, offline: false };
 
-let fake: ReturnType<typeof fakeBridge>;
+let fake: ReturnType<typeof installFakeBridge>;
 
 function answer(settings: Settings, auth: AuthState) {
   vi.mocked(fake.bridge.invoke).mockImplementation(async (command) => {
@@ -42,14 +41,11 @@ const written = () =>
 const triggersWritten = () => written().map((settings) => settings.assistantTriggers);
 
 beforeEach(() => {
-  fake = fakeBridge();
-  window.__TLV__ = fake.bridge;
-  resetNativeAPIForTests();
+  fake = installFakeBridge();
 });
 
 afterEach(() => {
-  delete window.__TLV__;
-  resetNativeAPIForTests();
+  removeFakeBridge();
   vi.restoreAllMocks();
 });
 

@@ -1,15 +1,9 @@
-import type { Settings } from "../../../native/types";
 import { REFINEMENT_LEVELS, refinementEnabled, refinementLevel, withAiCleanup } from "./refinement";
 import { SettingCard } from "./SettingCard";
+import type { SectionProps } from "./useOrvelSettings";
 import { SettingSwitch } from "./SettingSwitch";
 
-export function RefinementSection({
-  settings,
-  save,
-}: {
-  settings: Settings;
-  save(change: (settings: Settings) => Settings): void;
-}) {
+export function RefinementSection({ settings, save }: SectionProps) {
   const enabled = refinementEnabled(settings);
   const level = refinementLevel(settings);
   const description = REFINEMENT_LEVELS.find((entry) => entry.level === level)?.description;

@@ -1,16 +1,10 @@
-import type { Settings } from "../../../native/types";
 import { SettingCard } from "./SettingCard";
+import type { SectionProps } from "./useOrvelSettings";
 import { TRIGGER_FIELDS, effectivePhrases, storedTrigger, withTrigger } from "./triggers";
 
 // The four trigger phrases. Each keystroke writes the value as typed; leaving
 // a blank field writes its default back.
-export function TriggerFields({
-  settings,
-  save,
-}: {
-  settings: Settings;
-  save(change: (settings: Settings) => Settings): void;
-}) {
+export function TriggerFields({ settings, save }: SectionProps) {
   const phrases = effectivePhrases(settings);
   return (
     <SettingCard

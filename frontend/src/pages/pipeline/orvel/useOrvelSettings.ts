@@ -12,6 +12,9 @@ export interface OrvelSettings {
   save(change: (settings: Settings) => Settings): void;
 }
 
+// What each section of the page gets: the settings and the way to change them.
+export type SectionProps = Required<Pick<OrvelSettings, "settings">> & Pick<OrvelSettings, "save">;
+
 const cloudAvailableIn = (auth: AuthState | undefined) => auth?.authenticated === true && auth.offline !== true;
 
 // The Orvel page's own copy of the settings and the account state. Kept in
