@@ -58,3 +58,16 @@ it("asks for the model states only once the other loads have answered", async ()
   await waitFor(() => expect(result.current.loaded).toBe(true));
   expect(asked().slice(-2).sort()).toEqual(["check_canary_model", "check_parakeet_model"]);
 });
+
+it("reloads the history on request", async () => {
+  const { bridge } = fakeBridge();
+  let history: unknown[] = [];
+  vi.mocked(bridge.invoke).mockImplementation(async (command) => (command === "get_transcription_history" ? history : null));
+  const api = buildNativeAPI(bridge);
+  const { result } = renderHook(() => useMainData(api));
+  await waitFor(() => expect(result.current.loaded).toBe(true));
+
+  history = [{ id: "1", kind: "assistant", text: "answer" }];
+  result.current.reloadHistory();
+  await waitFor(() => expect(result.current.history).toEqual(history));
+});

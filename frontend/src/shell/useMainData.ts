@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { NativeAPI } from "../native/nativeApi";
 import type { AuthState, Microphone, ModelStatus, Settings } from "../native/types";
 
@@ -19,8 +19,9 @@ export interface MainData {
 }
 
 // The main view's data: the first load, and keeping the account state and
-// the microphone list fresh while the view is mounted.
-export function useMainData(api: NativeAPI | undefined): MainData {
+// the microphone list fresh while the view is mounted. `reloadHistory` asks
+// for the history again.
+export function useMainData(api: NativeAPI | undefined): MainData & { reloadHistory(): void } {
   const [data, setData] = useState<MainData>({ loaded: false });
   const refreshing = useRef(false);
   const lastFocusRefresh = useRef(0);
@@ -132,5 +133,12 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     };
   }, [api]);
 
-  return data;
+  const reloadHistory = useCallback(() => {
+    api?.getTranscriptionHistory().then(
+      (history) => setData((current) => ({ ...current, history })),
+      (error: unknown) => console.error("Failed to reload history:", error),
+    );
+  }, [api]);
+
+  return { ...data, reloadHistory };
 }
