@@ -169,14 +169,11 @@ describe("keeping in step", () => {
 });
 
 it("reloads the history on request", async () => {
-  const { bridge } = fakeBridge();
-  let history: unknown[] = [];
-  vi.mocked(bridge.invoke).mockImplementation(async (command) => (command === "get_transcription_history" ? history : null));
-  const api = buildNativeAPI(bridge);
-  const { result } = renderHook(() => useMainData(api));
-  await waitFor(() => expect(result.current.loaded).toBe(true));
-
-  history = [{ id: "1", kind: "assistant", text: "answer" }];
-  result.current.reloadHistory();
-  await waitFor(() => expect(result.current.history).toEqual(history));
+  const { result, bridge } = await mounted();
+  const history = [{ id: "1", kind: "assistant", text: "answer" }];
+  vi.mocked(bridge.invoke).mockImplementation(async (command) =>
+    command === "get_transcription_history" ? history : null,
+  );
+  await act(() => result.current.reloadHistory());
+  expect(result.current.history).toEqual(history);
 });
