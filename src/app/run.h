@@ -16,12 +16,14 @@ class Backend;
 
 namespace talvero::platform {
 class AccessibilityTrust;
+class ApplicationCatalog;
 class AudioHost;
 class Clipboard;
 class FrontmostAppProvider;
 class KeySender;
 class KeySource;
 class Keychain;
+class ScreenCapture;
 }
 
 namespace talvero::app {
@@ -56,6 +58,10 @@ struct RunOptions {
   // are seen and the process is not trusted.
   std::shared_ptr<platform::KeySource> key_source;
   std::shared_ptr<platform::AccessibilityTrust> accessibility_trust;
+  // The assistant's screen capture and installed-application catalog,
+  // chosen with the backend; none means no screenshots and no applications.
+  std::shared_ptr<platform::ScreenCapture> screen_capture;
+  std::shared_ptr<platform::ApplicationCatalog> applications;
 };
 
 // Answers the exit code: the requested one, 0 for a second launch that handed

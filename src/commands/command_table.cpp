@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/ai_cleanup_commands.h"
+#include "commands/application_commands.h"
 #include "commands/audio_commands.h"
 #include "commands/copy_text_commands.h"
 #include "commands/history_commands.h"
@@ -48,7 +49,7 @@ std::vector<CommandSpec> build_table() {
        {{"prompt", Text}, {"answer", Text}, {"transcription", OptionalText}},
        not_available_yet},
       {"close_assistant_overlay", kNone, {}, not_available_yet},
-      {"open_application", kNone, {{"appName", Text}}, not_available_yet},
+      {"open_application", kNone, {{"appName", Text}}, open_application},
 
       // Account.
       {"login", kState, {{"data", JsonValue}}, login},
