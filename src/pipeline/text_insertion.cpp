@@ -134,15 +134,20 @@ Json copy_text_to_clipboard(const PipelineContext& context, const std::string& t
 }
 
 Json insert_text_with_fallback(const PipelineContext& context, const std::string& text) {
+  return insert_text_reporting_fallback(context, text).answer;
+}
+
+Insertion insert_text_reporting_fallback(const PipelineContext& context, const std::string& text) {
   auto pasted = paste_text(context, normalize_insert_text(text));
   if (pasted) {
     (void)context.app.emit(util::events::kTextInserted, nullptr);
-    return Json{{"success", true}, {"message", kTextInsertedMessage}};
+    return {InsertedBy::Paste, Json{{"success", true}, {"message", kTextInsertedMessage}}};
   }
   // The text as given, not normalised: what the caller asked to insert.
   Json copied = copy_after_failed_paste(context, text);
-  if (!copied.value("success", false)) return copied;
-  return Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}};
+  if (!copied.value("success", false)) return {InsertedBy::Nothing, std::move(copied)};
+  return {InsertedBy::Clipboard,
+          Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}}};
 }
 
 void insert_pipeline_text(const PipelineContext& context, const std::string& final_text) {

@@ -121,8 +121,8 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
 }
 
 TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
-  EXPECT_EQ(error_of("copy_assistant_answer", Json{{"text", "hello"}}),
-            "Command copy_assistant_answer is not available yet");
+  EXPECT_EQ(error_of("get_accessibility_status", Json::object()),
+            "Command get_accessibility_status is not available yet");
   EXPECT_EQ(error_of("open_external_url", Json{{"url", "https://example.com"}}),
             "Command open_external_url is not available yet");
 }
