@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "pipeline/posted_shortcut.h"
+
 namespace talvero::pipeline {
 
 namespace {
@@ -23,22 +25,6 @@ util::Status write_clipboard(const PipelineContext& context, const std::string& 
   auto written = context.app.run_on_main_sync([&] { return context.clipboard->write_text(text); });
   if (!written) return util::fail(written.error());
   return written.value();
-}
-
-// Control held, C pressed and released, Control released; Control is
-// released even when the C key is refused. The key sender waits for held
-// Shift/Alt/Super as it does for the paste.
-util::Status post_copy_shortcut(const PipelineContext& context) {
-  if (!context.keys) return util::fail(std::string(platform::kNoInputPermissionText));
-  auto opened = context.keys->open();
-  if (!opened) return util::fail(opened.error());
-  platform::KeyEvents& keys = *opened.value();
-  if (auto pressed = keys.press(platform::ShortcutKey::Modifier); !pressed) return pressed;
-  auto clicked = keys.click(platform::ShortcutKey::C);
-  auto released = keys.release(platform::ShortcutKey::Modifier);
-  if (!clicked) return util::fail(std::string(kCopyShortcutFailedPrefix) + clicked.error());
-  if (!released) return util::fail(std::string(kCopyShortcutFailedPrefix) + released.error());
-  return {};
 }
 
 class ClipboardGiveBack {
@@ -77,7 +63,8 @@ util::Result<CopiedSelection> copy_selected_text(const PipelineContext& context)
     // From here on the user's text goes back on the clipboard however this
     // block is left (a fault of the key sender included).
     const ClipboardGiveBack give_back{context, saved.value_or(std::string())};
-    if (auto posted = post_copy_shortcut(context); !posted) return util::fail(posted.error());
+    auto posted = post_control_shortcut(context, platform::ShortcutKey::C, kCopyShortcutFailedPrefix);
+    if (!posted) return util::fail(posted.error());
     for (int poll = 0; poll < kPolls; ++poll) {
       context.sleep(kPollPause);
       copied.last_read = read_clipboard(context);

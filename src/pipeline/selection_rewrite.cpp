@@ -28,13 +28,7 @@ util::Result<std::string> request_improvement(const PipelineContext& context, co
                                          "/cloud/improve-selection",
                                          Json{{"text", selection}, {"instructions", instructions}});
   if (!answer) return util::fail(answer.error());
-  const Json& value = answer.value();
-  if (value.is_object()) {
-    auto improved = value.find("improved");
-    if (improved != value.end() && improved->is_string() && !util::is_blank(improved->get<std::string>())) {
-      return util::trim_white_space(improved->get<std::string>());
-    }
-  }
+  if (auto improved = backend::answered_text(answer.value(), "improved")) return *improved;
   return util::fail("Improvement response did not include replacement text");
 }
 

@@ -20,6 +20,14 @@ struct PhraseCase {
   std::optional<std::string> expected;
 };
 
+template <class Match>
+void expect_table(const std::vector<PhraseCase>& cases, Match match) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " | " + c.phrase);
+    EXPECT_EQ(match(c.text, c.phrase), c.expected);
+  }
+}
+
 TEST(TriggerPhrases, WakePhrase) {
   const std::vector<PhraseCase> cases = {
       {"hey orvel, what time is it?", "Hey Orvel", "what time is it?"},
@@ -46,10 +54,7 @@ TEST(TriggerPhrases, WakePhrase) {
       {"\u0130 hey there", "i\u0307 hey", "there"},
       {"\u0130 hey there", "i", std::nullopt},  // the phrase covers only part of that character
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + " | " + c.phrase);
-    EXPECT_EQ(match_wake_phrase(c.text, c.phrase), c.expected);
-  }
+  expect_table(cases, match_wake_phrase);
 }
 
 TEST(TriggerPhrases, OpenCommand) {
@@ -64,10 +69,7 @@ TEST(TriggerPhrases, OpenCommand) {
       {"open Files", "", std::nullopt},
       {"what is open", "open", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + " | " + c.phrase);
-    EXPECT_EQ(match_open_command(c.text, c.phrase), c.expected);
-  }
+  expect_table(cases, match_open_command);
 }
 
 TEST(TriggerPhrases, EditPhrase) {
@@ -81,10 +83,7 @@ TEST(TriggerPhrases, EditPhrase) {
       {"please edit this", "edit this", std::nullopt},
       {"edit this", "   ", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + " | " + c.phrase);
-    EXPECT_EQ(strip_trigger_phrase(c.text, c.phrase), c.expected);
-  }
+  expect_table(cases, strip_trigger_phrase);
 }
 
 TEST(TriggerPhrases, LanguageNames) {
