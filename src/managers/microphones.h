@@ -19,9 +19,10 @@ struct MicrophoneInfo {
   bool is_default = false;
 };
 
-// Every device with an input configuration, in the system's order. An
-// unreadable name is "Unknown microphone". Fails with "Failed to enumerate
-// microphones: {}".
+// Every device with an input configuration, in the system's order, from a
+// refreshed device snapshot (so a microphone plugged in since the last list
+// shows). An unreadable name is "Unknown microphone". Fails with "Failed to
+// enumerate microphones: {}".
 util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host);
 
 // {id, index, name, isDefault}

@@ -49,6 +49,15 @@ TEST_F(AudioCommands, ListsInputDevicesInOrderWithTextPositions) {
   EXPECT_EQ(listed.error(), "Failed to enumerate microphones: no sound server");
 }
 
+TEST_F(AudioCommands, ListShowsAMicrophonePluggedInSinceTheLastList) {
+  host->set_devices({named("Built-in")});
+  EXPECT_EQ(call(commands::get_available_microphones).size(), 1u);
+  host->set_devices({named("Built-in"), named("USB")});
+  Json listed = call(commands::get_available_microphones);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["name"], "USB");
+}
+
 TEST_F(AudioCommands, SelectedMicrophoneIsNullOnceUnplugged) {
   host->set_devices({named("Built-in"), named("USB")});
   manager->selected_microphone.with([](auto& s) { s = "USB"; });
