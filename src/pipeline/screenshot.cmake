@@ -2,6 +2,7 @@
 # capture, compressing the image, and the follow-ups about the kept screenshot.
 pkg_check_modules(SCREENSHOT_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 target_sources(talvero_pipeline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/screen_grab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_question.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_request.cpp
