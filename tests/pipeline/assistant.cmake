@@ -6,7 +6,7 @@ talvero_add_test(pipeline_assistant_phrase_tests
   LIBS talvero_pipeline
 )
 if(NOT TARGET talvero_framework_headless OR NOT TARGET talvero_fake_clipboard OR NOT TARGET talvero_fake_key_events
-   OR NOT TARGET talvero_fake_applications)
+   OR NOT TARGET talvero_fake_applications OR NOT TARGET talvero_fake_screen_capture)
   return()
 endif()
 talvero_add_test(pipeline_assistant_tests
@@ -15,5 +15,5 @@ talvero_add_test(pipeline_assistant_tests
     ${CMAKE_CURRENT_LIST_DIR}/assistant_routing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/selection_rewrite_test.cpp
   LIBS talvero_pipeline talvero_framework_headless talvero_fake_backend talvero_fake_clipboard
-       talvero_fake_key_events talvero_fake_applications
+       talvero_fake_key_events talvero_fake_applications talvero_fake_screen_capture
 )

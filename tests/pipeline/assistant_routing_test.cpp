@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -53,6 +54,21 @@ std::vector<std::string> launched(AssistantHarness& h) {
 }
 std::string message(const std::string& text) { return event_line("overlay-message", Json{{"message", text}}); }
 const std::string kInserted = "text-inserted null";
+
+void screen(AssistantHarness& h) { h.screen_capture->set_solid(40, 30, 0xff0000ffu); }
+void screenshot_answer(AssistantHarness& h) {
+  h.backend.answer("POST", "/cloud/assistant/screenshot", FakeAnswer(200, R"({"answer":"A red error."})"));
+}
+bool has_event(AssistantHarness& h, const std::string& line) {
+  auto events = h.events();
+  return std::find(events.begin(), events.end(), line) != events.end();
+}
+bool has_event_named(AssistantHarness& h, const std::string& name) {
+  for (const auto& line : h.events()) {
+    if (line.rfind(name + " ", 0) == 0) return true;
+  }
+  return false;
+}
 
 Json prompt_sent(AssistantHarness& h) { return h.last_body("/cloud/assistant").value("prompt", Json()); }
 
@@ -166,22 +182,58 @@ std::vector<RouteCase> cases() {
        .transcript = "Hey Orvel, open.",
        .requests = {kAsk},
        .check = [](AssistantHarness& h) { EXPECT_EQ(prompt_sent(h), "open."); }},
-      {.name = "forgetting the screenshot, anywhere in the command",
+      {.name = "forgetting the screenshot, anywhere in the command: no request",
        .arrange = [](AssistantHarness& h) { online_answer(h), held(h); },
        .transcript = "Hey Orvel please Forget the screenshot",
-       .check = [](AssistantHarness& h) { EXPECT_FALSE(managers::has_screenshot_context(h.screenshot)); }},
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_FALSE(managers::has_screenshot_context(h.screenshot));
+             EXPECT_TRUE(has_event(h, completed_answer("please Forget the screenshot", "Screenshot context cleared.")));
+             EXPECT_FALSE(has_event_named(h, "assistant-answer-started"));
+           }},
       {.name = "forgetting wins over a screenshot request",
-       .arrange = [](AssistantHarness& h) { online_answer(h), held(h); },
+       .arrange = [](AssistantHarness& h) { online_answer(h), held(h), screen(h); },
        .transcript = "Hey Orvel clear screenshot and look at this",
-       .check = [](AssistantHarness& h) { EXPECT_FALSE(managers::has_screenshot_context(h.screenshot)); }},
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_FALSE(managers::has_screenshot_context(h.screenshot));
+             EXPECT_EQ(h.screen_capture->calls(), 0);
+           }},
       {.name = "a new screenshot question",
-       .arrange = online_answer,
+       .arrange = [](AssistantHarness& h) { screenshot_answer(h), screen(h); },
        .transcript = "Hey Orvel, look at this, what is this error",
-       .check = [](AssistantHarness& h) { EXPECT_TRUE(h.keys->posted().empty()); }},
+       .requests = {kAskScreenshot},
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_EQ(h.events().front(), started("what is this error"));
+             EXPECT_TRUE(has_event(h, completed_answer("what is this error", "A red error.")));
+             EXPECT_EQ(h.last_body("/cloud/assistant/screenshot")["prompt"], "what is this error");
+             EXPECT_TRUE(managers::has_screenshot_context(h.screenshot));
+           }},
+      {.name = "a screenshot without a question sends nothing and keeps the screen",
+       .arrange = screen,
+       .transcript = "Hey Orvel look at this",
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_TRUE(has_event(h, completed_answer("Screenshot captured.", "Screenshot captured.")));
+             EXPECT_TRUE(managers::has_screenshot_context(h.screenshot));
+           }},
+      {.name = "a capture that fails keeps the screenshot held before",
+       .arrange = [](AssistantHarness& h) { screenshot_answer(h), held(h); },
+       .transcript = "Hey Orvel take a screenshot and then tell me what is wrong",
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_TRUE(has_event(h, answer_error("No display was available for screenshot capture.")));
+             EXPECT_EQ(h.screenshot->get()->image_base64, "AAAA");
+           }},
       {.name = "a screenshot request wins over the edit phrase",
-       .arrange = online_answer,
+       .arrange = screen,
        .transcript = "Hey Orvel edit this take a screenshot",
-       .check = [](AssistantHarness& h) { EXPECT_TRUE(h.keys->posted().empty()); }},
+       .check =
+           [](AssistantHarness& h) {
+             EXPECT_TRUE(h.keys->posted().empty());
+             EXPECT_EQ(h.screen_capture->calls(), 1);
+           }},
       {.name = "rewrite of the selection",
        .arrange =
            [](AssistantHarness& h) {
@@ -198,14 +250,21 @@ std::vector<RouteCase> cases() {
              EXPECT_TRUE(h.history().empty());
            }},
       {.name = "with a screenshot held, a plain command is a follow-up about it",
-       .arrange = [](AssistantHarness& h) { online_answer(h), held(h), h.enter_follow_up(true); },
+       .arrange = [](AssistantHarness& h) { screenshot_answer(h), held(h), h.enter_follow_up(true); },
        .transcript = "why is it red",
        .follow_up = true,
+       .requests = {kAskScreenshot},
        .check =
            [](AssistantHarness& h) {
-             EXPECT_TRUE(h.backend.requests_to("POST", "/cloud/assistant").empty());
-             EXPECT_TRUE(managers::has_screenshot_context(h.screenshot));
+             EXPECT_EQ(h.last_body("/cloud/assistant/screenshot")["prompt"], "why is it red");
+             EXPECT_EQ(h.last_body("/cloud/assistant/screenshot")["imageBase64"], "AAAA");
+             EXPECT_TRUE(has_event(h, completed_answer("why is it red", "A red error.")));
+             EXPECT_EQ(h.conversation->get().size(), 2u);
            }},
+      {.name = "an edit command is not a follow-up about the held screenshot",
+       .arrange = [](AssistantHarness& h) { screenshot_answer(h), held(h); },
+       .transcript = "Hey Orvel edit this",
+       .check = [](AssistantHarness& h) { EXPECT_EQ(h.keys->posted().at(2), "click C"); }},
   };
 }
 

@@ -10,6 +10,7 @@
 #include "managers/assistant_conversation.h"
 #include "pipeline_fixture.h"
 #include "platform/fake/fake_application_catalog.h"
+#include "platform/fake/fake_screen_capture.h"
 
 namespace talvero::pipeline::testing {
 
@@ -20,6 +21,7 @@ class AssistantHarness : public PipelineHarness {
     PipelineContext made = PipelineHarness::context();
     made.sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
     made.applications = applications;
+    made.screen_capture = screen_capture;
     return made;
   }
 
@@ -41,6 +43,9 @@ class AssistantHarness : public PipelineHarness {
   managers::ScreenshotCell screenshot = std::make_shared<util::Cell<std::optional<managers::ScreenshotContext>>>();
   std::shared_ptr<platform::fake::FakeApplicationCatalog> applications =
       std::make_shared<platform::fake::FakeApplicationCatalog>();
+  // Fails with "No display was available for screenshot capture." until given an image.
+  std::shared_ptr<platform::fake::FakeScreenCapture> screen_capture =
+      std::make_shared<platform::fake::FakeScreenCapture>();
   std::vector<std::chrono::milliseconds> sleeps;  // written by the worker, which is the test thread
 };
 
