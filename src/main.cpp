@@ -6,6 +6,7 @@
 
 #include "app/run.h"
 #include "commands/dispatch_command.h"
+#include "framework/gtk/app_indicator_tray.h"
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/gtk_backend.h"
 #include "backend/keychain_entries.h"
@@ -36,6 +37,7 @@ int main() {
   talvero::app::RunOptions options;
   options.invoke_handler = talvero::commands::dispatch_command;
   options.opener = std::make_unique<gtk::GioOpener>();
+  options.tray = std::make_unique<gtk::AppIndicatorTray>();
   options.keychain =
       std::make_shared<talvero::platform::SecretServiceKeychain>(std::string(talvero::backend::kKeychainService));
   options.audio_host = std::make_shared<talvero::platform::linux_audio::PortAudioHost>();

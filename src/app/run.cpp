@@ -67,6 +67,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The URL opener.
   if (options.opener) builder.service(std::move(options.opener));
+  // The tray, shown by the setup hook.
+  if (options.tray) builder.service(std::move(options.tray));
 
   // OS information: the framework's page bridge answers the pages' OS
   // questions itself, so there is no service object to register.

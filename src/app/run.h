@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/invoke.h"
 #include "framework/opener.h"
+#include "framework/tray.h"
 
 namespace talvero::framework {
 class Backend;
@@ -35,6 +36,9 @@ struct RunOptions {
   // The desktop's URL opener, chosen with the backend; none leaves the
   // framework's stand-in, which answers errors.
   std::unique_ptr<framework::Opener> opener;
+  // The desktop's tray, chosen with the backend; none leaves the framework's
+  // stand-in, which answers errors (the start goes on without a tray).
+  std::unique_ptr<framework::Tray> tray;
   // The single-instance socket; empty means the product's fixed path.
   std::filesystem::path single_instance_socket;
   // The setup hook; tests replace it.
