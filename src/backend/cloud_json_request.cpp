@@ -3,6 +3,7 @@
 #include "backend/backend_json.h"
 #include "backend/http_transport.h"
 #include "backend/session_tokens.h"
+#include "util/unicode.h"
 
 namespace talvero::backend {
 
@@ -13,6 +14,15 @@ util::Result<util::Json> post_cloud_json(const AccountServices& services, store:
   auto sent = send_request(services.request(HttpMethod::post, path).bearer_token(token.value()).json_body(body));
   if (!sent) return util::fail(sent.error().text());
   return read_backend_json(sent.value());
+}
+
+std::optional<std::string> answered_text(const util::Json& answer, const char* key) {
+  if (!answer.is_object()) return std::nullopt;
+  auto found = answer.find(key);
+  if (found == answer.end() || !found->is_string() || util::is_blank(found->get_ref<const std::string&>())) {
+    return std::nullopt;
+  }
+  return util::trim_white_space(found->get_ref<const std::string&>());
 }
 
 }  // namespace talvero::backend

@@ -5,7 +5,6 @@
 #include "backend/cloud_json_request.h"
 #include "pipeline/history_items.h"
 #include "store/setting_values.h"
-#include "util/unicode.h"
 
 namespace talvero::pipeline {
 
@@ -15,13 +14,7 @@ namespace {
 
 util::Result<std::string> read_answer(const util::Result<Json>& answer, std::string_view missing) {
   if (!answer) return util::fail(answer.error());
-  const Json& value = answer.value();
-  if (value.is_object()) {
-    auto found = value.find("answer");
-    if (found != value.end() && found->is_string() && !util::is_blank(found->get<std::string>())) {
-      return util::trim_white_space(found->get<std::string>());
-    }
-  }
+  if (auto text = backend::answered_text(answer.value(), "answer")) return *text;
   return util::fail(std::string(missing));
 }
 
