@@ -18,10 +18,6 @@
 
 namespace talvero::commands {
 
-CommandResult not_available_yet(CommandContext& context) {
-  return util::fail("Command " + std::string(context.command) + " is not available yet");
-}
-
 namespace {
 
 constexpr InjectedStates kNone{};

@@ -121,14 +121,5 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
   EXPECT_EQ(dispatch(app_, "get_recording_state", Json{{"audioManager", false}}).answer.get().value, Json(true));
 }
 
-TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
-  // Every command of the table has its body now; the placeholder stays for new ones.
-  commands::CommandContext context;
-  context.command = "copy_assistant_answer";
-  auto answer = commands::not_available_yet(context);
-  ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "Command copy_assistant_answer is not available yet");
-}
-
 }  // namespace
 }  // namespace talvero::commands
