@@ -3,9 +3,9 @@ import { Copy, MessageSquare, Trash2 } from "lucide-react";
 import { toast } from "sonner";
 import { cx } from "../../../components";
 import type { HistoryItem } from "../../../native/types";
+import { AnswerMarkdown } from "../../../overlay/AnswerMarkdown";
 import { useMainState } from "../../../shell/MainState";
 import { answerText, conversationRequest, displayedQuestion, entryMoment, hasOriginal } from "./entryText";
-import { HistoryMarkdown } from "./HistoryMarkdown";
 
 function ActionButton({ label, onClick, icon: Icon }: { label: string; onClick(): void; icon: typeof Copy }) {
   return (
@@ -45,6 +45,10 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
       console.error("Failed to copy text:", error);
     }
   };
+  const openLink = async (url: string) => {
+    if (!api) throw new Error("Native API not available");
+    return api.openExternalUrl(url);
+  };
   const openConversation = () => {
     api
       ?.openAssistantOverlay(conversationRequest(item, wakePhrase))
@@ -69,7 +73,7 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
       <div className="flex flex-col gap-2 rounded-xl bg-gradient-to-br from-tlv-blue to-purple-600 p-4 text-sm text-white">
         {open && question !== "" && <p className="font-medium text-white/80">{question}</p>}
         <div className={cx(toggled && !open && "line-clamp-2")}>
-          <HistoryMarkdown api={api} text={answerText(item.text)} />
+          <AnswerMarkdown text={answerText(item.text)} open={openLink} />
         </div>
         {toggled && <Toggle open={open} onToggle={() => setOpen(!open)} />}
       </div>
