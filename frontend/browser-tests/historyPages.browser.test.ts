@@ -1,6 +1,5 @@
-import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
@@ -20,18 +19,7 @@ const SCRIPT = {
   ],
 };
 
-async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser(), "main", SCRIPT);
-  await opened.page.goto(`${browser().url}/index.html`);
-  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
-  await opened.page.getByRole("heading", { name, level: 1 }).waitFor({ state: "attached" });
-  return opened;
-}
-
-async function expectDrawn(page: Page) {
-  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
-}
+const openPage = (name: string) => openMainPage(browser(), name, SCRIPT);
 
 it("draws Home with the shortcut chips and recent activity, and its link leads to Transcriptions", async () => {
   const { page, errors } = await openPage("Home");
@@ -40,7 +28,7 @@ it("draws Home with the shortcut chips and recent activity, and its link leads t
     await expect(page.locator("kbd", { hasText: chip }).isVisible()).resolves.toBe(true);
   }
   await expect(page.getByTestId("history-entry").count()).resolves.toBe(5);
-  await expectDrawn(page);
+  await expectDrawn(page, "home.png");
 
   await page.getByRole("button", { name: "View all 6 transcriptions" }).click();
   await page.getByRole("heading", { name: "Transcriptions", level: 1 }).waitFor();
@@ -52,7 +40,7 @@ it("draws Transcriptions and deletes an entry from the shell's history", async (
   const { page, errors } = await openPage("Transcriptions");
   await page.getByText("6 items").waitFor();
   await expect(page.getByText("Backed up in cloud").isVisible()).resolves.toBe(true);
-  await expectDrawn(page);
+  await expectDrawn(page, "transcriptions.png");
 
   const first = page.getByTestId("history-entry").filter({ hasText: "Dictation number 1" });
   await first.hover();
@@ -70,7 +58,7 @@ it("draws the model rows and records a shortcut in the Settings page", async () 
   await expect(page.getByRole("button", { name: "Download" }).count()).resolves.toBe(1);
   const recorder = page.getByTestId("shortcut-recorder");
   await recorder.scrollIntoViewIfNeeded();
-  await expectDrawn(page);
+  await expectDrawn(page, "settings-models-recorder.png");
 
   await recorder.getByRole("button", { name: "Change shortcut" }).click();
   await recorder.getByText("Press your shortcut...").waitFor();
