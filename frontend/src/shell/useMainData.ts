@@ -175,7 +175,6 @@ export function useMainData(api: NativeAPI | undefined): MainData {
         );
       }),
       api.onTranscriptionCompleted(reload),
-      api.onAssistantAnswerCompleted(reload),
       api.onParakeetDownloadProgress(progress("parakeet")),
       api.onCanaryDownloadProgress(progress("canary")),
     ];
