@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { cx } from "../../components";
+import { ChoiceButton } from "../ChoiceButton";
 import { ILLUSTRATIONS } from "../illustrations";
 import { ONBOARDING_LANGUAGES, listedLanguage } from "../languages";
 import { saveProfile } from "../saveProfile";
@@ -36,19 +36,14 @@ export default function LanguageSelection({ api, currentStep, goToStep, saveValu
             className="grid max-h-64 grid-cols-3 gap-2 overflow-y-auto"
           >
             {ONBOARDING_LANGUAGES.map(([code, name]) => (
-              <button
+              <ChoiceButton
                 key={code}
-                type="button"
-                role="radio"
-                aria-checked={language === code}
-                onClick={() => setLanguage(code)}
-                className={cx(
-                  "rounded-lg border px-3 py-2 text-left text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
-                  language === code ? "border-tlv-blue bg-tlv-blue-50 text-tlv-blue-700" : "border-border",
-                )}
+                chosen={language === code}
+                onChoose={() => setLanguage(code)}
+                className="rounded-lg text-left"
               >
                 {name}
-              </button>
+              </ChoiceButton>
             ))}
           </div>
         </section>

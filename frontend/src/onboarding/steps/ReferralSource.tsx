@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { cx } from "../../components";
+import { ChoiceButton } from "../ChoiceButton";
 import { FormField } from "../FormField";
 import { ILLUSTRATIONS } from "../illustrations";
 import { saveProfile } from "../saveProfile";
@@ -46,19 +46,9 @@ export default function ReferralSource({ api, currentStep, goToStep, saveValues,
         <p className="mt-1 mb-6 text-sm text-tlv-black/70">This helps us understand where users come from.</p>
         <div role="radiogroup" aria-label="How did you hear about Talvero?" className="flex flex-wrap gap-2">
           {SOURCES.map((choice) => (
-            <button
-              key={choice}
-              type="button"
-              role="radio"
-              aria-checked={source === choice}
-              onClick={() => setSource(choice)}
-              className={cx(
-                "rounded-full border px-4 py-2 text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
-                source === choice ? "border-tlv-blue bg-tlv-blue-50 text-tlv-blue-700" : "border-border bg-white",
-              )}
-            >
+            <ChoiceButton key={choice} chosen={source === choice} onChoose={() => setSource(choice)} className="rounded-full">
               {choice}
-            </button>
+            </ChoiceButton>
           ))}
         </div>
         {isOther && (
