@@ -155,6 +155,9 @@ util::Status GtkBackend::create_window(const NewWindow& request) {
 
   WebWindowSetup setup;
   setup.context = context_.get();
+  // Every window shares the first open window's web process: one process
+  // for the whole application instead of one per window.
+  if (!windows_.empty()) setup.related_view = windows_.begin()->second->view();
   setup.bridge_script = fill_bridge_script(bridge_source(), host->invoke_key(), label, os_info_);
   setup.main_queue = queue_;
   setup.on_request = [this](PageRequest incoming, PageReply reply) {
