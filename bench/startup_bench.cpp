@@ -217,7 +217,7 @@ double median(std::vector<double> values) {
 }
 
 void print_row(const char* row, const char* unit, double app, double floor) {
-  std::printf("| %-50s | %9.3f %-3s | %9.3f %-3s | %5.2f× |\n", row, app, unit, floor, unit,
+  std::printf("| %-48s | %9.3f %-3s | %9.3f %-3s | %5.2f× |\n", row, app, unit, floor, unit,
               floor > 0 ? app / floor : 0.0);
 }
 

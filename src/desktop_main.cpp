@@ -6,8 +6,10 @@
 
 #include "app/run.h"
 #include "backend/keychain_entries.h"
+#include "framework/gtk/app_indicator_tray.h"
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/gtk_backend.h"
+#include "platform/linux/gdk_screen_capture.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/portaudio_host.h"
 #include "platform/linux/secret_service_keychain.h"
@@ -15,6 +17,7 @@
 #include "platform/linux/x11_frontmost_app.h"
 #include "platform/linux/x11_key_source.h"
 #include "platform/linux/xcb_key_sender.h"
+#include "platform/linux/xdg_application_catalog.h"
 #include "platform/linux/xlib_threads.h"
 #include "util/log.h"
 
@@ -36,6 +39,7 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   options.invoke_handler = std::move(invoke_handler);
   options.single_instance_socket = std::move(single_instance_socket);
   options.opener = std::make_unique<gtk::GioOpener>();
+  options.tray = std::make_unique<gtk::AppIndicatorTray>();
   options.keychain = std::make_shared<platform::SecretServiceKeychain>(std::string(backend::kKeychainService));
   options.audio_host = std::make_shared<platform::linux_audio::PortAudioHost>();
   options.frontmost_app = std::make_shared<x11::X11FrontmostApp>();
@@ -43,6 +47,8 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>();
   options.key_source = std::make_shared<x11::X11KeySource>();
   options.accessibility_trust = std::make_shared<x11::X11AccessibilityTrust>();
+  options.screen_capture = std::make_shared<platform::linux_gdk::GdkScreenCapture>();
+  options.applications = std::make_shared<platform::linux_gio::XdgApplicationCatalog>();
   return app::run(std::make_shared<gtk::GtkBackend>(), std::move(options));
 }
 

@@ -123,8 +123,6 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
 TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
   EXPECT_EQ(error_of("copy_assistant_answer", Json{{"text", "hello"}}),
             "Command copy_assistant_answer is not available yet");
-  EXPECT_EQ(error_of("open_application", Json{{"appName", "Files"}}),
-            "Command open_application is not available yet");
 }
 
 }  // namespace
