@@ -51,13 +51,8 @@ window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payl
   .then((reply) => parent.postMessage({ bridge: typeof window.__TLV__, reply: JSON.parse(reply) }, "*"));
 </script></body></html>)html";
 
-TEST(GtkBridge, PageTalksThroughTheBridge) {
-  TALVERO_REQUIRE_DISPLAY();
-  FixtureAssets fixture;
-  fixture.add("/index.html", kPage);
-  fixture.add("/frame.html", kFrame);
-  const auto assets = fixture.table();
-
+// One "main" window showing "index.html" of `assets`.
+Context page_context(const AssetTable& assets) {
   Context context;
   context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
   WindowConfig main;
@@ -67,6 +62,17 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   context.windows = {main};
   context.access_rules = page_access_rules();
   context.assets = &assets;
+  return context;
+}
+
+TEST(GtkBridge, PageTalksThroughTheBridge) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kPage);
+  fixture.add("/frame.html", kFrame);
+  const auto assets = fixture.table();
+
+  Context context = page_context(assets);
 
   std::map<std::string, util::Json> reports;
   const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
@@ -135,14 +141,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   fixture.add("/index.html", kWhoAmI);
   const auto assets = fixture.table();
 
-  Context context;
-  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
-  WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  context.windows = {main};
-  context.access_rules = page_access_rules();
-  context.assets = &assets;
+  Context context = page_context(assets);
 
   std::map<std::string, util::Json> calls;  // by the label the framework gave
   int processes = -1;
