@@ -64,6 +64,7 @@ store::StoredAppData realistic_record(std::size_t count) {
   record.migrated_from_electron = "electron-v1";
   record.cached_auth_state = Json{{"authenticated", true}, {"offline", false}, {"needsOnboarding", false}};
   const double start_ms = 1735689600000.0;
+  std::vector<Json> items;
   for (std::size_t i = 0; i < count; ++i) {
     Json item = {
         {"id", std::to_string(static_cast<std::uint64_t>(start_ms) + i * 60000)},
@@ -78,8 +79,10 @@ store::StoredAppData realistic_record(std::size_t count) {
     } else if (i % 3 == 0) {
       item["originalText"] = item_text(i + 2, 200);
     }
-    record.transcription_history.push_back(std::move(item));
+    items.push_back(std::move(item));
   }
+  // In the form the store keeps after loading it (these items are already clean).
+  record.transcription_history = store::History::normalized(std::move(items), util::SystemClock());
   return record;
 }
 

@@ -105,7 +105,7 @@ util::Result<LoadedStore> load_store(const util::Result<std::filesystem::path>& 
   StoredAppData record = std::move(read).value();
 
   record.settings = merge_settings(default_settings, record.settings);
-  record.transcription_history = normalize_history(record.transcription_history, clock);
+  record.transcription_history.normalize(clock);
 
   bool must_write = false;
   if (record.auth_session && record.auth_session->is_object()) {

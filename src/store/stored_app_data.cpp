@@ -74,9 +74,7 @@ util::Status assign_field(StoredAppData& record, std::size_t field, Json&& value
       return {};
     case 7: {
       if (!value.is_array()) return wrong_type(field, "an array");
-      auto& items = value.get_ref<Json::array_t&>();
-      record.transcription_history.assign(std::make_move_iterator(items.begin()),
-                                          std::make_move_iterator(items.end()));
+      record.transcription_history = History(std::move(value.get_ref<Json::array_t&>()));
       return {};
     }
     case 8:
@@ -181,7 +179,7 @@ void append_member(std::string& out, std::string_view key, const Json& value) {
 }
 
 // Written element by element so the whole history is not copied into a Json array.
-void append_history(std::string& out, const std::vector<Json>& items) {
+void append_history(std::string& out, const History& items) {
   append_key(out, "transcriptionHistory");
   if (items.empty()) {
     out += "[]";
@@ -222,8 +220,10 @@ util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes) {
 // Layout of config.json: the ten fields in declaration order at the top level,
 // every nested object with its keys in byte order, two spaces per level, no
 // final line break.
-std::string stored_app_data_text(const StoredAppData& record) {
-  std::string out = "{\n";
+std::string stored_app_data_text(const StoredAppData& record, std::size_t expected_size) {
+  std::string out;
+  out.reserve(expected_size);
+  out += "{\n";
   append_member(out, "version", Json(record.version));
   append_member(out, "settings", settings_for_file(record.settings));
   append_member(out, "authSession", record.auth_session ? without_tokens(*record.auth_session) : Json(nullptr));
@@ -240,13 +240,21 @@ std::string stored_app_data_text(const StoredAppData& record) {
   return out;
 }
 
-util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
+namespace {
+
+util::Status write_store_text(const std::filesystem::path& path, std::string_view text) {
   if (path.has_parent_path()) {
     if (auto status = util::create_directories(path.parent_path(), 0700); !status) return status;
   }
   std::filesystem::path temp_path = path;
   temp_path.replace_extension("json.tmp");
-  return util::write_file_atomically(path, temp_path, stored_app_data_text(record), 0600);
+  return util::write_file_atomically(path, temp_path, text, 0600);
+}
+
+}  // namespace
+
+util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
+  return write_store_text(path, stored_app_data_text(record));
 }
 
 util::Status save_store(StoreCells& store) {
@@ -258,8 +266,16 @@ util::Status save_store(StoreCells& store) {
   // A C++ mutex is never poisoned, so the "poisoned lock" answers cannot arise here.
   std::optional<std::filesystem::path> path = store.path.get();
   if (!path) return util::fail("Store is not initialized");
-  StoredAppData record = store.record.get();
-  return write_store_file(*path, record);
+  // The text is built under the record's lock instead of from a copy of the
+  // record: building it costs about what the copy did, the copy and its
+  // freeing are gone, and the file is still written with no lock on the
+  // record. The last text's size (with room to grow) spares the buffer its
+  // re-growth.
+  std::string text = store.record.with([&](const StoredAppData& record) {
+    return stored_app_data_text(record, store.last_text_size + store.last_text_size / 8 + 4096);
+  });
+  store.last_text_size = text.size();
+  return write_store_text(*path, text);
 }
 
 }  // namespace talvero::store

@@ -21,6 +21,7 @@ using Json = nlohmann::json;
 // for 1e-5 <= |x| < 1e16 (250.0, 0.5), otherwise d[.ddd]e±N (1e+16, 1.5e-7);
 // non-finite values as "null".
 std::string format_json_float(double value);
+void append_json_float(std::string& out, double value);
 
 // A JSON string literal: \" \\ \b \f \n \r \t, other controls as \u00xx
 // (lower-case hex), everything else as its UTF-8 bytes, '/' unescaped.
