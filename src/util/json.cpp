@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "util/unicode.h"
@@ -376,6 +377,73 @@ Result<Json> parse_json(std::string_view text, const std::function<void(const st
   }
   if (too_deep) return fail(std::string(kTooDeepText) + position_text(text, first_too_deep(text)));
   return value;
+}
+
+namespace {
+
+// Passes the events on, stopping at the first container nested deeper than
+// kMaxJsonNesting and keeping the reader's message of a syntax error.
+class CheckedEvents final : public JsonEvents {
+ public:
+  explicit CheckedEvents(JsonEvents& events) : events_(events) {}
+
+  bool null() override { return events_.null(); }
+  bool boolean(bool value) override { return events_.boolean(value); }
+  bool number_integer(number_integer_t value) override { return events_.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) override { return events_.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) override {
+    return events_.number_float(value, text);
+  }
+  bool string(string_t& value) override { return events_.string(value); }
+  bool binary(binary_t& value) override { return events_.binary(value); }
+  bool start_object(std::size_t size) override { return enter() && events_.start_object(size); }
+  bool key(string_t& value) override { return events_.key(value); }
+  bool end_object() override {
+    --depth_;
+    return events_.end_object();
+  }
+  bool start_array(std::size_t size) override { return enter() && events_.start_array(size); }
+  bool end_array() override {
+    --depth_;
+    return events_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    message_ = reader_message(error);
+    return false;
+  }
+
+  bool too_deep() const { return too_deep_; }
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  bool enter() {
+    if (++depth_ <= kMaxJsonNesting) return true;
+    too_deep_ = true;
+    return false;
+  }
+
+  JsonEvents& events_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+  std::optional<std::string> message_;
+};
+
+}  // namespace
+
+Status parse_json_events(std::string_view text, JsonEvents& events) {
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark is not allowed" + position_text(text, 0));
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("NUL character is not allowed" + position_text(text, nul));
+  }
+  CheckedEvents checked(events);
+  // Strict: no comments, nothing but whitespace after the value.
+  if (Json::sax_parse(text.begin(), text.end(), &checked, Json::input_format_t::json, /*strict=*/true,
+                      /*ignore_comments=*/false)) {
+    return {};
+  }
+  if (checked.too_deep()) return fail(std::string(kTooDeepText) + position_text(text, first_too_deep(text)));
+  if (checked.message()) return fail(*checked.message());
+  return fail("reading stopped");  // `events` answered false
 }
 
 bool nesting_within(const Json& value, int levels) {

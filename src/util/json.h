@@ -53,6 +53,14 @@ Result<Json> parse_json(std::string_view text);
 // text order (the value itself keeps only the last of duplicate keys).
 Result<Json> parse_json(std::string_view text, const std::function<void(const std::string&)>& on_top_level_key);
 
+// The JSON library's event interface (one call per value, key and bracket).
+using JsonEvents = nlohmann::json_sax<Json>;
+
+// The same strict reading, handing the text's events to `events` instead of
+// building a value, with the same checks and error texts as `parse_json`.
+// `events` must answer true to go on; its `parse_error` is not called.
+Status parse_json_events(std::string_view text, JsonEvents& events);
+
 // True when `value` has at most `levels` levels of arrays and objects (a
 // scalar has none). Looks no deeper than that, so any value is safe to test.
 bool nesting_within(const Json& value, int levels);
