@@ -1,8 +1,9 @@
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { fakeShellScripts } from "./fakeShell";
+import { afterAll, beforeAll } from "vitest";
+import { fakeShellScripts, type SentCommand } from "./fakeShell";
 import { serveDirectory } from "./staticServer";
 
 export interface Browser {
@@ -39,11 +40,27 @@ export async function startBrowser(viewport = { width: 1100, height: 780 }): Pro
   };
 }
 
+/** One browser for the tests of a file: started before them, closed after. */
+export function browserForFile(viewport?: { width: number; height: number }): () => Browser {
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    browser = await startBrowser(viewport);
+  }, 60_000);
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return () => browser!;
+}
+
 // A page of window `windowLabel` talking to the fake shell through the real
 // bridge, with every console error, page error and failed request collected.
-export async function openShellPage(browser: Browser, windowLabel = "main"): Promise<{ page: Page; errors: string[] }> {
+export async function openShellPage(
+  browser: Browser,
+  windowLabel = "main",
+  script: Record<string, unknown> = {},
+): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.context.newPage();
-  for (const script of fakeShellScripts(windowLabel)) await page.addInitScript(script);
+  for (const source of fakeShellScripts(windowLabel, script)) await page.addInitScript(source);
   const errors: string[] = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
@@ -53,6 +70,17 @@ export async function openShellPage(browser: Browser, windowLabel = "main"): Pro
     if (response.status() >= 400) errors.push(`${response.status()} ${response.url()}`);
   });
   return { page, errors };
+}
+
+/** The commands the page has sent to the fake shell, with their arguments. */
+export async function sentCommands(page: Page, cmd: string): Promise<Record<string, unknown>[]> {
+  return page.evaluate(
+    (name) =>
+      (window as unknown as { __fakeShellSent: SentCommand[] }).__fakeShellSent
+        .filter((sent) => sent.cmd === name)
+        .map((sent) => sent.args),
+    cmd,
+  );
 }
 
 // Shares of a screenshot's pixels that differ from its top-left pixel (colour
@@ -78,4 +106,24 @@ export async function pixelShares(page: Page, png: Buffer): Promise<{ differing:
     const count = pixels.length / 4;
     return { differing: differing / count, light: light / count };
   }, `data:image/png;base64,${png.toString("base64")}`);
+}
+
+// Delivers one event to the page the way the shell does, through the bridge's
+// entry point.
+export async function deliver(page: Page, event: string, payload: unknown) {
+  await page.evaluate(
+    ([name, data]) =>
+      (window as unknown as { __TLV_BRIDGE__: { _emit(m: unknown): void } }).__TLV_BRIDGE__._emit({
+        event: name,
+        payload: data,
+      }),
+    [event, payload] as const,
+  );
+}
+
+// Keeps a screenshot in test-results/ for a person to look at.
+export function keepScreenshot(name: string, png: Buffer) {
+  const folder = join(__dirname, "..", "test-results");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, name), png);
 }

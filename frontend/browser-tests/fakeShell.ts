@@ -2,22 +2,38 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { FAKE_ANSWERS } from "./fakeAnswers";
 
+/** A command sent to the fake shell, with its argument object. */
+export interface SentCommand {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
 // The page-side stand-in for the shell's message handler, installed before
-// the real bridge script so that the pages talk through the real bridge.
+// the real bridge script so that the pages talk through the real bridge. It
+// keeps the settings as the native side would: `update_settings` merges its
+// object into them and answers the result, `get_settings` answers them.
 function fakeMessageHandler(answers: Record<string, unknown>) {
   let nextEventId = 1;
+  let settings = answers.get_settings as Record<string, unknown>;
   const w = window as unknown as Record<string, unknown>;
   w.__fakeShellCalls = [] as string[];
+  w.__fakeShellSent = [] as SentCommand[];
   w.__fakeShellListens = [] as string[];
   w.webkit = {
     messageHandlers: {
       tlv: {
         postMessage(text: string) {
-          const { cmd, payload } = JSON.parse(text) as { cmd: string; payload: { event?: string } };
+          const { cmd, payload } = JSON.parse(text) as { cmd: string; payload: Record<string, unknown> };
           (w.__fakeShellCalls as string[]).push(cmd);
+          (w.__fakeShellSent as SentCommand[]).push({ cmd, args: payload ?? {} });
           if (cmd === "plugin:event|listen") {
             (w.__fakeShellListens as string[]).push(String(payload.event));
             return Promise.resolve({ ok: true, value: nextEventId++ });
+          }
+          if (cmd === "get_settings") return Promise.resolve({ ok: true, value: settings });
+          if (cmd === "update_settings") {
+            settings = { ...settings, ...(payload.settings as Record<string, unknown>) };
+            return Promise.resolve({ ok: true, value: settings });
           }
           return Promise.resolve({ ok: true, value: cmd in answers ? answers[cmd] : null });
         },
@@ -26,7 +42,8 @@ function fakeMessageHandler(answers: Record<string, unknown>) {
   };
 }
 
-export function fakeShellScripts(windowLabel = "main"): string[] {
+/** The fake shell's scripts; `script` replaces the answers of some commands. */
+export function fakeShellScripts(windowLabel = "main", script: Record<string, unknown> = {}): string[] {
   const bridge = readFileSync(join(__dirname, "..", "bridge", "bridge.js"), "utf8")
     .replace("__TLV_INVOKE_KEY__", JSON.stringify("browser-test-key"))
     .replace("__TLV_WINDOW_LABEL__", JSON.stringify(windowLabel))
@@ -34,5 +51,6 @@ export function fakeShellScripts(windowLabel = "main"): string[] {
       "__TLV_OS_INFO__",
       JSON.stringify({ platform: "linux", family: "unix", arch: "x86_64", type: "linux", version: "12", eol: "\n", exe_extension: "", locale: "en-US" }),
     );
-  return [`(${fakeMessageHandler.toString()})(${JSON.stringify(FAKE_ANSWERS)});`, bridge];
+  const answers = { ...FAKE_ANSWERS, ...script };
+  return [`(${fakeMessageHandler.toString()})(${JSON.stringify(answers)});`, bridge];
 }

@@ -1,20 +1,12 @@
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
+import { expect, it } from "vitest";
+import { browserForFile, openShellPage, pixelShares } from "./chromium";
 
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await startBrowser();
-}, 60_000);
-
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 it("renders the main shell with its sidebar and no console errors", async () => {
-  const { page, errors } = await openShellPage(browser);
+  const { page, errors } = await openShellPage(browser());
 
-  await page.goto(`${browser.url}/index.html`);
+  await page.goto(`${browser().url}/index.html`);
   const nav = page.getByRole("navigation");
   await nav.getByRole("button", { name: "Transcriptions" }).waitFor({ timeout: 15_000 });
   for (const entry of ["Home", "Dictionary", "Orvel", "Settings", "Help", "Feedback", "Account"]) {

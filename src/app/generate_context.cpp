@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/default_window_icon.h"
 #include "framework/access_rules.h"
 #include "framework/services/asset_table.h"
 
@@ -39,6 +40,7 @@ framework::Context generate_context() {
   context.windows = {main_window_config()};
   context.access_rules = framework::page_access_rules();
   context.assets = &framework::embedded_assets();
+  context.default_window_icon = &default_window_icon();
   return context;
 }
 

@@ -20,7 +20,8 @@ inline constexpr std::string_view kMainWindowLabel = "main";
 framework::WindowConfig main_window_config();
 
 // The whole context: identity, the one configured window, the access rules for
-// pages of the "main" and "recording_overlay" windows, and the embedded front end.
+// pages of the "main" and "recording_overlay" windows, the embedded front end
+// and the default window icon.
 framework::Context generate_context();
 
 }  // namespace talvero::app

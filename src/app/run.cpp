@@ -17,10 +17,12 @@
 #include "managers/audio_recording_manager.h"
 #include "pipeline/paste_restore.h"
 #include "platform/accessibility_trust.h"
+#include "platform/applications.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
 #include "platform/key_source.h"
 #include "platform/keychain.h"
+#include "platform/screen_capture.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_context.h"
 #include "util/log.h"
@@ -65,6 +67,8 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
 
   // The URL opener.
   if (options.opener) builder.service(std::move(options.opener));
+  // The tray, shown by the setup hook.
+  if (options.tray) builder.service(std::move(options.tray));
 
   // OS information: the framework's page bridge answers the pages' OS
   // questions itself, so there is no service object to register.
@@ -103,6 +107,10 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // shortcut code and the permission commands.
   if (options.key_source) builder.manage(std::move(options.key_source));
   if (options.accessibility_trust) builder.manage(std::move(options.accessibility_trust));
+
+  // The assistant's screen capture and installed applications.
+  if (options.screen_capture) builder.manage(std::move(options.screen_capture));
+  if (options.applications) builder.manage(std::move(options.applications));
 
   // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));

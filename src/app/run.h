@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/invoke.h"
 #include "framework/opener.h"
+#include "framework/tray.h"
 
 namespace talvero::framework {
 class Backend;
@@ -16,12 +17,14 @@ class Backend;
 
 namespace talvero::platform {
 class AccessibilityTrust;
+class ApplicationCatalog;
 class AudioHost;
 class Clipboard;
 class FrontmostAppProvider;
 class KeySender;
 class KeySource;
 class Keychain;
+class ScreenCapture;
 }
 
 namespace talvero::app {
@@ -33,6 +36,9 @@ struct RunOptions {
   // The desktop's URL opener, chosen with the backend; none leaves the
   // framework's stand-in, which answers errors.
   std::unique_ptr<framework::Opener> opener;
+  // The desktop's tray, chosen with the backend; none leaves the framework's
+  // stand-in, which answers errors (the start goes on without a tray).
+  std::unique_ptr<framework::Tray> tray;
   // The single-instance socket; empty means the product's fixed path.
   std::filesystem::path single_instance_socket;
   // The setup hook; tests replace it.
@@ -56,6 +62,10 @@ struct RunOptions {
   // are seen and the process is not trusted.
   std::shared_ptr<platform::KeySource> key_source;
   std::shared_ptr<platform::AccessibilityTrust> accessibility_trust;
+  // The assistant's screen capture and installed-application catalog,
+  // chosen with the backend; none means no screenshots and no applications.
+  std::shared_ptr<platform::ScreenCapture> screen_capture;
+  std::shared_ptr<platform::ApplicationCatalog> applications;
 };
 
 // Answers the exit code: the requested one, 0 for a second launch that handed

@@ -6,9 +6,12 @@
 
 #include "app/apply_settings.h"
 #include "app/pipeline_wiring.h"
+#include "app/self_test.h"
 #include "app/setup_secrets.h"
 #include "app/shortcut_threads.h"
 #include "app/state_lookup.h"
+#include "app/tray_menu.h"
+#include "app/update_site.h"
 #include "backend/app_account_services.h"
 #include "backend/auth_refresh_thread.h"
 #include "managers/recording_services.h"
@@ -99,16 +102,16 @@ util::Status setup_app(framework::AppHandle app) {
   // a failure is reported by the panel code and retried at the next use.
   (void)overlay::ensure_overlay_panel(app);
 
-  // Still to come, reporting its own failure and never stopping the start:
-  // Tray: menu and icon; a failure prints "Failed to set up tray: {}".
+  // The tray: its failure is printed and the start goes on without one.
+  if (auto tray = set_up_tray(app, kUpdateSiteUrl); !tray) util::log_line("Failed to set up tray: " + tray.error());
 
   // The keyboard: the shortcut manager, then the global key listener. Each
   // reports its own failure and never stops the start.
   start_shortcut_manager(app);
   start_key_listener(app);
 
-  // Still to come, after them:
-  // Recording self-test: when TLV_SELF_TEST_RECORDING is "1", a detached self_test_thread_main(app, hold_ms).
+  // Last, after everything it exercises: the recording self-test, when asked for.
+  start_recording_self_test_if_asked(app);
   return {};
 }
 

@@ -145,7 +145,7 @@ Json onboarding_get_state(store::StoreCells& store) {
   return Json{
       {"completed", onboarding_completed || member_or_null(auth, "needsOnboarding") == Json(false)},
       {"hasSignedInBefore", has_signed_in_before},
-      {"platform", "macos"},
+      {"platform", "linux"},  // the platform this build reports everywhere
       {"authenticated", member_or(auth, "authenticated", false)},
       {"offline", member_or(auth, "offline", false)},
       {"email", member_or(user, "email", nullptr)},

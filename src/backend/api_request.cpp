@@ -22,7 +22,7 @@ ApiRequest::ApiRequest(HttpMethod method, std::string url) : method_(method), ur
 
 ApiRequest& ApiRequest::json_body(const util::Json& body) {
   body_ = JsonBody{util::to_json_text(body)};
-  set_header("Content-Type", "application/json");
+  header("Content-Type", "application/json");
   return *this;
 }
 
@@ -32,7 +32,7 @@ ApiRequest& ApiRequest::multipart_body(MultipartBody body) {
 }
 
 ApiRequest& ApiRequest::bearer_token(std::string_view token) {
-  set_header("Authorization", "Bearer " + std::string(token));
+  header("Authorization", "Bearer " + std::string(token));
   return *this;
 }
 
@@ -41,13 +41,14 @@ ApiRequest& ApiRequest::time_limit(std::chrono::milliseconds limit) {
   return *this;
 }
 
-void ApiRequest::set_header(std::string_view name, std::string value) {
-  auto same_name = [&](const HttpHeader& header) {
-    return header.name.size() == name.size() &&
-           strncasecmp(header.name.c_str(), name.data(), name.size()) == 0;
+ApiRequest& ApiRequest::header(std::string_view name, std::string value) {
+  auto same_name = [&](const HttpHeader& existing) {
+    return existing.name.size() == name.size() &&
+           strncasecmp(existing.name.c_str(), name.data(), name.size()) == 0;
   };
   std::erase_if(headers_, same_name);
   headers_.push_back(HttpHeader{std::string(name), std::move(value)});
+  return *this;
 }
 
 ApiRequest api_request(HttpMethod method, std::string_view path) {

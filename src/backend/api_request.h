@@ -62,6 +62,8 @@ class ApiRequest {
   ApiRequest& bearer_token(std::string_view token);
   // Tests shorten the limit so that a silent server is found out quickly.
   ApiRequest& time_limit(std::chrono::milliseconds limit);
+  // Sets a header, replacing one of the same name (compared without case).
+  ApiRequest& header(std::string_view name, std::string value);
 
   HttpMethod method() const { return method_; }
   const std::string& url() const { return url_; }
@@ -70,8 +72,6 @@ class ApiRequest {
   std::chrono::milliseconds time_limit() const { return time_limit_; }
 
  private:
-  void set_header(std::string_view name, std::string value);
-
   HttpMethod method_;
   std::string url_;
   std::vector<HttpHeader> headers_;

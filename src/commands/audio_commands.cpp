@@ -114,12 +114,7 @@ CommandResult set_system_microphone_name(CommandContext& context) {
 CommandResult get_microphone_status(CommandContext& context) {
   platform::AudioHost* host = audio_host(context);
   if (!host)
-    return util::Json{{"supported", true},
-                      {"granted", false},
-                      {"status", "missing"},
-                      {"message",
-                       "No microphone is available. Connect or select a microphone in system sound settings, then "
-                       "try again."}};
+    return util::Json{{"supported", true}, {"granted", false}, {"status", "missing"}, {"message", managers::kNoMicrophoneText}};
   return managers::microphone_permission_status(*host);
 }
 

@@ -4,13 +4,17 @@
 #include <string>
 
 #include "commands/ai_cleanup_commands.h"
+#include "commands/application_commands.h"
+#include "commands/assistant_commands.h"
 #include "commands/audio_commands.h"
 #include "commands/copy_text_commands.h"
 #include "commands/history_commands.h"
 #include "commands/speech_commands.h"
 #include "commands/account_commands.h"
 #include "commands/reset_commands.h"
+#include "commands/permission_commands.h"
 #include "commands/settings_commands.h"
+#include "commands/window_commands.h"
 
 namespace talvero::commands {
 
@@ -29,26 +33,26 @@ std::vector<CommandSpec> build_table() {
   using enum ArgKind;
   return {
       // Shell: windows, links, permissions, clipboard, assistant card.
-      {"close_window", kNone, {}, not_available_yet},
-      {"minimize_window", kNone, {}, not_available_yet},
-      {"show_main_window", kNone, {}, not_available_yet},
-      {"quit_app", kNone, {}, not_available_yet},
-      {"open_external_url", kNone, {{"url", Text}}, not_available_yet},
-      {"open_accessibility_settings", kNone, {}, not_available_yet},
-      {"open_microphone_settings", kNone, {}, not_available_yet},
-      {"open_sound_input_settings", kNone, {}, not_available_yet},
-      {"get_accessibility_status", kNone, {}, not_available_yet},
-      {"request_accessibility_permission", kNone, {}, not_available_yet},  // same body as get_accessibility_status
-      {"request_microphone_permission", kNone, {}, not_available_yet},
+      {"close_window", kNone, {}, close_window},
+      {"minimize_window", kNone, {}, minimize_window},
+      {"show_main_window", kNone, {}, show_main_window},
+      {"quit_app", kNone, {}, quit_app},
+      {"open_external_url", kNone, {{"url", Text}}, open_external_url},
+      {"open_accessibility_settings", kNone, {}, open_accessibility_settings},
+      {"open_microphone_settings", kNone, {}, open_microphone_settings},
+      {"open_sound_input_settings", kNone, {}, open_sound_input_settings},
+      {"get_accessibility_status", kNone, {}, get_accessibility_status},
+      {"request_accessibility_permission", kNone, {}, get_accessibility_status},  // never prompts
+      {"request_microphone_permission", kNone, {}, request_microphone_permission},
       {"copy_text", kNone, {{"text", Text}}, copy_text},
       {"copy_and_paste_text", kNone, {{"text", Text}}, copy_and_paste_text},
-      {"copy_assistant_answer", kNone, {{"text", Text}}, not_available_yet},
+      {"copy_assistant_answer", kNone, {{"text", Text}}, copy_assistant_answer},
       {"open_assistant_overlay",
        kNone,
        {{"prompt", Text}, {"answer", Text}, {"transcription", OptionalText}},
-       not_available_yet},
-      {"close_assistant_overlay", kNone, {}, not_available_yet},
-      {"open_application", kNone, {{"appName", Text}}, not_available_yet},
+       open_assistant_overlay},
+      {"close_assistant_overlay", kNone, {}, close_assistant_overlay},
+      {"open_application", kNone, {{"appName", Text}}, open_application},
 
       // Account.
       {"login", kState, {{"data", JsonValue}}, login},

@@ -5,6 +5,7 @@
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
 #include "framework/services/paths.h"
+#include "framework/tray.h"
 #include "framework/window.h"
 
 namespace talvero::framework {
@@ -103,6 +104,10 @@ util::Status AppHandle::set_activation_policy(ActivationPolicy policy) const {
   return {};
 }
 
+const RgbaImage* AppHandle::default_window_icon() const {
+  return core_ ? core_->context().default_window_icon : nullptr;
+}
+
 ActivationPolicy AppHandle::activation_policy() const {
   return core_ ? core_->activation_policy() : ActivationPolicy::Regular;
 }
@@ -117,6 +122,25 @@ LaunchAtLogin& AppHandle::launch_at_login() const {
 
 Opener& AppHandle::opener() const {
   return core_ ? core_->opener() : detail::missing_opener();
+}
+
+util::Status AppHandle::show_tray(const RgbaImage& icon, std::string_view title,
+                                  const std::vector<TrayMenuItem>& menu,
+                                  std::function<void(const std::string& item_id)> on_activate) const {
+  if (!core_) return detail::missing_tray().show(icon, title, menu, std::move(on_activate));
+  auto core = core_;
+  // The caller waits, so the references stay valid on the main thread.
+  auto shown = run_on_main_sync([&, core]() mutable {
+    return core->tray().show(icon, title, menu, std::move(on_activate));
+  });
+  if (!shown) return util::fail(shown.error());
+  return std::move(shown).value();
+}
+
+void AppHandle::remove_tray() const {
+  if (!core_) return;
+  auto core = core_;
+  (void)run_on_main_sync([core] { core->tray().remove(); });
 }
 
 util::Result<std::filesystem::path> AppHandle::app_data_dir() const {

@@ -44,6 +44,8 @@ class Window;
 class LaunchAtLogin;
 class Opener;
 class WeakAppHandle;
+struct RgbaImage;
+struct TrayMenuItem;
 
 class AppHandle {
  public:
@@ -95,6 +97,8 @@ class AppHandle {
 
   // ---- application
   const AppIdentity& identity() const;
+  // The configured default window icon; none when the configuration has none.
+  const RgbaImage* default_window_icon() const;
   util::Status set_activation_policy(ActivationPolicy policy) const;
   ActivationPolicy activation_policy() const;
   // Asks the loop to end with `code`; when that cannot be delivered the
@@ -104,6 +108,11 @@ class AppHandle {
   // ---- services
   LaunchAtLogin& launch_at_login() const;
   Opener& opener() const;
+  // The tray service, called on the main thread from any thread (waiting for
+  // it). Fails with "no tray is available" when none was registered.
+  util::Status show_tray(const RgbaImage& icon, std::string_view title, const std::vector<TrayMenuItem>& menu,
+                         std::function<void(const std::string& item_id)> on_activate) const;
+  void remove_tray() const;
   // $XDG_DATA_HOME/<identifier> (default ~/.local/share/<identifier>); creates
   // nothing; fails only when no home folder is known.
   util::Result<std::filesystem::path> app_data_dir() const;

@@ -23,6 +23,7 @@
 namespace talvero::framework {
 
 class AssetTable;
+struct RgbaImage;
 
 // The scheme and host our embedded pages are served under.
 inline constexpr std::string_view kPageOrigin = "talvero://localhost";
@@ -73,6 +74,7 @@ struct WindowState {
 struct NewWindow {
   WindowConfig config;
   std::string url;
+  const RgbaImage* icon = nullptr;  // the default window icon; none: no icon
 };
 
 class Backend {

@@ -12,6 +12,7 @@
 namespace talvero::framework {
 
 class AssetTable;
+struct RgbaImage;
 
 // Which windows' pages may call which framework operations. Operations are
 // named "<module>|<operation>", e.g. "event|listen"; app commands are not
@@ -27,6 +28,9 @@ struct Context {
   std::vector<WindowConfig> windows;  // the configured windows
   AccessRules access_rules;
   const AssetTable* assets = nullptr;  // the embedded front end; lives for the whole process
+  // The icon of every window (and the tray's picture); none: no icon. Lives
+  // for the whole process.
+  const RgbaImage* default_window_icon = nullptr;
 };
 
 }  // namespace talvero::framework

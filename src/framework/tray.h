@@ -1,25 +1,19 @@
 #pragma once
 // The tray icon with its menu. Registered as a service; the desktop backend
-// provides the implementation. Every call runs on the main thread, and so do
-// the item actions.
+// provides the implementation. The application reaches it through
+// `AppHandle::show_tray`, which calls it on the main thread; the item actions
+// run there too.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/rgba_image.h"
 #include "util/result.h"
 
 namespace talvero::framework {
-
-// Straight (not premultiplied) RGBA pixels, row by row.
-struct TrayIconImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
-};
 
 struct TrayMenuItem {
   std::string id;    // handed to the action; empty for a separator
@@ -35,9 +29,10 @@ class Tray : public Service {
   util::Status init(AppHandle) override { return {}; }
   void cleanup() override { remove(); }
 
-  // Shows the icon with its title and menu, replacing what was shown. Where
-  // the desktop has no tray, nothing is shown and this still succeeds.
-  virtual util::Status show(const TrayIconImage& icon, std::string_view title,
+  // Shows the icon with its title and menu, replacing what was shown. An
+  // empty image shows the icon without a picture. Where the desktop has no
+  // tray, nothing is shown and this still succeeds.
+  virtual util::Status show(const RgbaImage& icon, std::string_view title,
                             const std::vector<TrayMenuItem>& menu, OnActivate on_activate) = 0;
   // Takes the icon away; nothing happens when none is shown.
   virtual void remove() = 0;

@@ -14,17 +14,33 @@ using platform::AudioDevice;
 using platform::InputConfig;
 using platform::SampleFormat;
 
-std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::optional<std::string>& selected) {
+// The first input device of the layer's device list named `selected`.
+std::shared_ptr<AudioDevice> find_named(platform::AudioHost& host, const std::string& selected) {
+  auto devices = host.devices();
+  if (!devices) return nullptr;
+  for (auto& device : devices.value()) {
+    // The name is compared first: probing a device's configurations is
+    // the costly step on real hardware, and the first match is the same.
+    auto name = device->name();
+    if (!name || name.value() != selected) continue;
+    auto ranges = device->supported_input_configs();
+    if (ranges && !ranges.value().empty()) return device;
+  }
+  return nullptr;
+}
+
+// The selected device, else the default input. The layer's device list is a
+// snapshot kept between calls (a fresh one costs tens of milliseconds, paid
+// by the press that starts the recording); only a selected name missing from
+// it asks for a fresh one. `refreshed` tells whether that happened.
+std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::optional<std::string>& selected,
+                                         bool& refreshed) {
   if (selected) {
-    if (auto devices = host.devices()) {
-      for (auto& device : devices.value()) {
-        // The name is compared first: probing a device's configurations is
-        // the costly step on real hardware, and the first match is the same.
-        auto name = device->name();
-        if (!name || name.value() != *selected) continue;
-        auto ranges = device->supported_input_configs();
-        if (ranges && !ranges.value().empty()) return device;
-      }
+    if (auto device = find_named(host, *selected)) return device;
+    if (!refreshed) {
+      host.refresh_devices();
+      refreshed = true;
+      if (auto device = find_named(host, *selected)) return device;
     }
   }
   return host.default_input_device();
@@ -73,18 +89,17 @@ InputConfig choose_stream_config(const InputConfig& default_config,
   return config;
 }
 
-util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& selected_microphone,
-                                             const CaptureCells& cells, const CaptureEnvironment& environment) {
-  if (!environment.audio_host) return util::fail("No input device found");
-  auto device = find_device(*environment.audio_host, selected_microphone);
-  if (!device) return util::fail("No input device found");
+namespace {
 
+// Steps 2 to 9 of opening the stream, on the chosen device.
+util::Result<OpenedStream> open_device_stream(AudioDevice& device, const CaptureCells& cells,
+                                              const CaptureEnvironment& environment) {
   std::optional<std::string> device_name;
-  if (auto name = device->name()) device_name = name.value();
+  if (auto name = device.name()) device_name = name.value();
 
-  auto default_config = device->default_input_config();
+  auto default_config = device.default_input_config();
   if (!default_config) return util::fail("Failed to read microphone default config: " + default_config.error());
-  InputConfig config = choose_stream_config(default_config.value(), device->supported_input_configs());
+  InputConfig config = choose_stream_config(default_config.value(), device.supported_input_configs());
 
   if (!is_capturable_format(config.format))
     return util::fail("Unsupported microphone sample format: " + std::string(platform::sample_format_name(config.format)));
@@ -112,11 +127,31 @@ util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& s
   auto on_error = [emit = environment.emit](const std::string& text) { on_stream_error(emit, text); };
   state.reset();  // the callbacks own it now: dropping them closes the meter queue
 
-  auto stream = device->build_input_stream(config, std::move(on_data), std::move(on_error));
+  auto stream = device.build_input_stream(config, std::move(on_data), std::move(on_error));
   if (!stream) return util::fail("Failed to build microphone input stream: " + stream.error());
   auto played = stream.value()->play();
   if (!played) return util::fail("Failed to start microphone stream: " + played.error());
   return OpenedStream{std::move(stream.value()), config.sample_rate, std::move(device_name)};
+}
+
+}  // namespace
+
+util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& selected_microphone,
+                                             const CaptureCells& cells, const CaptureEnvironment& environment) {
+  if (!environment.audio_host) return util::fail("No input device found");
+  platform::AudioHost& host = *environment.audio_host;
+  bool refreshed = false;
+  auto device = find_device(host, selected_microphone, refreshed);
+  if (!device) return util::fail("No input device found");
+  auto opened = open_device_stream(*device, cells, environment);
+  if (opened || refreshed) return opened;
+  // A device of the kept snapshot may have been unplugged since; a fresh
+  // snapshot finds the selected device again or falls back to the default.
+  host.refresh_devices();
+  refreshed = true;
+  device = find_device(host, selected_microphone, refreshed);
+  if (!device) return util::fail("No input device found");
+  return open_device_stream(*device, cells, environment);
 }
 
 void capture_thread_main(CaptureThreadInputs inputs) {

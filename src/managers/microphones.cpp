@@ -16,6 +16,7 @@ util::Json permission_status(bool granted, std::string_view status, util::Json m
 }  // namespace
 
 util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host) {
+  host.refresh_devices();
   std::optional<std::string> default_name;
   if (auto device = host.default_input_device()) {
     if (auto name = device->name()) default_name = name.value();
@@ -42,21 +43,17 @@ util::Json microphone_to_json(const MicrophoneInfo& info) {
 util::Json microphone_permission_status(platform::AudioHost& host) {
   auto device = host.default_input_device();
   if (!device)
-    return permission_status(false, "missing",
-                             "No microphone is available. Connect or select a microphone in system sound settings, "
-                             "then try again.");
+    return permission_status(false, "missing", kNoMicrophoneText);
   auto config = device->default_input_config();
   if (config) return permission_status(true, "granted", "");
   std::string lower = util::ascii_lower(config.error());
   for (std::string_view word : {"permission", "denied", "access denied", "privacy"}) {
     if (lower.find(word) != std::string::npos)
-      return permission_status(false, "denied",
-                               "Microphone access is disabled. Enable Talvero in Privacy & Security > Microphone, "
-                               "then quit and reopen the app.");
+      return permission_status(false, "denied", kMicrophoneDeniedText);
   }
   return permission_status(false, "unavailable",
-                           "The selected microphone is not available right now. Check the input device in system "
-                           "sound settings, then try again. (" +
+                           "The selected microphone is not available right now. Check the input device in your "
+                           "desktop's sound settings, then try again. (" +
                                config.error() + ")");
 }
 

@@ -2,6 +2,7 @@
 // The microphone list for the pages and the microphone status.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio_input.h"
@@ -19,16 +20,25 @@ struct MicrophoneInfo {
   bool is_default = false;
 };
 
-// Every device with an input configuration, in the system's order. An
-// unreadable name is "Unknown microphone". Fails with "Failed to enumerate
-// microphones: {}".
+// Every device with an input configuration, in the system's order, from a
+// refreshed device snapshot (so a microphone plugged in since the last list
+// shows). An unreadable name is "Unknown microphone". Fails with "Failed to
+// enumerate microphones: {}".
 util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host);
 
 // {id, index, name, isDefault}
 util::Json microphone_to_json(const MicrophoneInfo& info);
 
+// The messages name the places a Linux desktop has for these settings.
+inline constexpr std::string_view kNoMicrophoneText =
+    "No microphone is available. Connect or select a microphone in your desktop's sound settings, then try again.";
+inline constexpr std::string_view kMicrophoneDeniedText =
+    "Microphone access is disabled. Allow Talvero to use the microphone in your desktop's privacy settings, then "
+    "quit and reopen the app.";
+
 // The `PermissionStatus` of the default input: granted, or "missing",
-// "denied" or "unavailable" with a message for the user.
+// "denied" or "unavailable" with a message for the user ("unavailable" holds
+// the audio layer's text in parentheses).
 util::Json microphone_permission_status(platform::AudioHost& host);
 
 }  // namespace talvero::managers

@@ -8,7 +8,10 @@ target_include_directories(talvero_audio_input_api PUBLIC ${PROJECT_SOURCE_DIR}/
 target_link_libraries(talvero_audio_input_api PUBLIC talvero_util)
 talvero_warnings(talvero_audio_input_api)
 
-add_library(talvero_audio_input STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/portaudio_host.cpp)
+add_library(talvero_audio_input STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/linux/portaudio_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/alsa_device_set.cpp
+)
 target_link_libraries(talvero_audio_input PUBLIC talvero_audio_input_api
                       PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA ${CMAKE_DL_LIBS})
 talvero_warnings(talvero_audio_input)

@@ -80,10 +80,15 @@ class AudioDevice {
 class AudioHost {
  public:
   virtual ~AudioHost() = default;
-  // Every device, in the system's order.
+  // Every device of the layer's device snapshot, in the system's order. The
+  // first call takes the snapshot; later calls answer it again, so devices
+  // plugged in or unplugged since then show only after `refresh_devices`.
   virtual util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() = 0;
-  // None when the system has no default input.
+  // None when the system has no default input (as of the snapshot).
   virtual std::shared_ptr<AudioDevice> default_input_device() = 0;
+  // Takes a fresh snapshot if the system's devices may have changed since the
+  // last one. Failures show in the next `devices()`.
+  virtual void refresh_devices() = 0;
 };
 
 }  // namespace talvero::platform

@@ -45,6 +45,9 @@ class CanaryEngine {
   std::chrono::nanoseconds run_time() const {
     return preprocessor_.run_time() + encoder_.run_time() + decoder_.run_time();
   }
+  // The decoder's runs (one per decoding step) so far, and their time.
+  std::uint64_t decoder_steps() const { return decoder_.run_count(); }
+  std::chrono::nanoseconds decoder_run_time() const { return decoder_.run_time(); }
 
  private:
   CanaryEngine(ort::Session preprocessor, ort::Session encoder, ort::Session decoder, CanaryVocabulary vocabulary)

@@ -94,7 +94,8 @@ Session::Session(Session&& other) noexcept
       session_(other.session_),
       inputs_(std::move(other.inputs_)),
       output_names_(std::move(other.output_names_)),
-      run_time_ns_(other.run_time_ns_.load()) {
+      run_time_ns_(other.run_time_ns_.load()),
+      run_count_(other.run_count_.load()) {
   other.session_ = nullptr;
 }
 
@@ -106,6 +107,7 @@ Session& Session::operator=(Session&& other) noexcept {
     inputs_ = std::move(other.inputs_);
     output_names_ = std::move(other.output_names_);
     run_time_ns_ = other.run_time_ns_.load();
+    run_count_ = other.run_count_.load();
     other.session_ = nullptr;
   }
   return *this;
@@ -210,6 +212,7 @@ util::Result<Outputs> Session::run(std::span<const NamedInput> inputs,
                                        output_values.data()));
   run_time_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
                       .count();
+  ++run_count_;
   // Whatever the library produced is owned from here on, even after a failure.
   for (std::size_t i = 0; i < output_values.size(); ++i) {
     if (output_values[i]) produced.add(*output_names[i], Value(api_, output_values[i]));

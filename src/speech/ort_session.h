@@ -75,8 +75,10 @@ class Session {
   util::Result<Outputs> run(std::span<const NamedInput> inputs,
                             std::span<const std::string_view> wanted) const;
 
-  // Wall time spent inside the library's Run calls of this session so far.
+  // Wall time spent inside the library's Run calls of this session so far,
+  // and how many calls.
   std::chrono::nanoseconds run_time() const { return std::chrono::nanoseconds(run_time_ns_.load()); }
+  std::uint64_t run_count() const { return run_count_.load(); }
 
  private:
   Session(const OrtApiTable* api, OrtSession* session) : api_(api), session_(session) {}
@@ -87,6 +89,7 @@ class Session {
   std::vector<InputDeclaration> inputs_;
   std::vector<std::string> output_names_;
   mutable std::atomic<std::int64_t> run_time_ns_{0};
+  mutable std::atomic<std::uint64_t> run_count_{0};
 };
 
 }  // namespace talvero::speech::ort

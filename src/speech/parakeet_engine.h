@@ -3,6 +3,7 @@
 // (feature extractor, encoder, decoder+joint), decoded greedily frame by frame.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ class ParakeetEngine {
   std::chrono::nanoseconds run_time() const {
     return encoder_.run_time() + decoder_joint_.run_time() + preprocessor_.run_time();
   }
+  // The decoder's runs (one per decoding step) so far, and their time.
+  std::uint64_t decoder_steps() const { return decoder_joint_.run_count(); }
+  std::chrono::nanoseconds decoder_run_time() const { return decoder_joint_.run_time(); }
 
  private:
   ParakeetEngine(ort::Session encoder, ort::Session decoder_joint, ort::Session preprocessor,

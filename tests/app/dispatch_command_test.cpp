@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "commands/command_table.h"
 #include "framework/app.h"
 #include "framework/headless/headless_backend.h"
 #include "managers/audio_recording_manager.h"
@@ -121,10 +122,12 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
 }
 
 TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
-  EXPECT_EQ(error_of("copy_assistant_answer", Json{{"text", "hello"}}),
-            "Command copy_assistant_answer is not available yet");
-  EXPECT_EQ(error_of("open_application", Json{{"appName", "Files"}}),
-            "Command open_application is not available yet");
+  // Every command of the table has its body now; the placeholder stays for new ones.
+  commands::CommandContext context;
+  context.command = "copy_assistant_answer";
+  auto answer = commands::not_available_yet(context);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Command copy_assistant_answer is not available yet");
 }
 
 }  // namespace

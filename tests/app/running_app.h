@@ -41,6 +41,12 @@ class RunningApp {
     if (app && !stopped_) app.exit(0);
   }
 
+  // Waits for the loop to end by itself; answers its code.
+  int wait_for_exit() {
+    stopped_ = true;
+    return exit_code_.get_future().get();
+  }
+
   int stop() {
     stopped_ = true;
     app.exit(0);

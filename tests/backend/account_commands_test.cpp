@@ -199,7 +199,7 @@ TEST_F(AccountCommandsTest, CompletingOnboardingWhileSignedOut) {
 TEST_F(AccountCommandsTest, OnboardingState) {
   EXPECT_EQ(onboarding_get_state(*state->store), Json({{"completed", false},
                                                        {"hasSignedInBefore", false},
-                                                       {"platform", "macos"},
+                                                       {"platform", "linux"},
                                                        {"authenticated", false},
                                                        {"offline", false},
                                                        {"email", nullptr},

@@ -37,3 +37,30 @@ start_app_until_window() {
   fi
   return 1
 }
+
+# Ends the script as failed with the application's log ($home/app.log).
+fail() {
+  echo "FAIL: $*"
+  echo "--- application log"
+  cat "$home/app.log"
+  exit 1
+}
+
+# Writes the store $2 from the default record $1: signed in, onboarding done,
+# cloud mode, launch at login off.
+write_signed_in_store() {
+  mkdir -p "$(dirname "$2")"
+  /usr/bin/python3 - "$1" "$2" <<'EOF'
+import json, sys
+record = json.load(open(sys.argv[1]))
+record["settings"]["transcriptionMode"] = "remote"
+record["settings"]["launchAtStartup"] = False
+record["onboardingCompleted"] = True
+record["hasSignedInBefore"] = True
+record["cachedAuthState"] = {
+    "authenticated": True, "offline": False, "needsOnboarding": False,
+    "user": {"id": "user-1", "email": "ann@example.com", "onboardingCompleted": True},
+    "profile": None, "lastSyncedAt": "2026-01-01T00:00:00Z"}
+json.dump(record, open(sys.argv[2], "w"), indent=2)
+EOF
+}

@@ -43,13 +43,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- application log"
-  cat "$home/app.log"
-  exit 1
-}
-
 # A private sound server whose null sink's monitor is the default microphone.
 mkdir -p "$XDG_RUNTIME_DIR/pulse"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native" PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
@@ -64,20 +57,7 @@ timeout 5 pactl set-default-source vmic || exit 1
 
 # Signed in, onboarding done, transcription by the (unreachable) backend.
 store="$XDG_DATA_HOME/com.talverohq.desktop/config.json"
-mkdir -p "$(dirname "$store")"
-"$python" - "$fresh_store" "$store" <<'EOF'
-import json, sys
-record = json.load(open(sys.argv[1]))
-record["settings"]["transcriptionMode"] = "remote"
-record["settings"]["launchAtStartup"] = False
-record["onboardingCompleted"] = True
-record["hasSignedInBefore"] = True
-record["cachedAuthState"] = {
-    "authenticated": True, "offline": False, "needsOnboarding": False,
-    "user": {"id": "user-1", "email": "ann@example.com", "onboardingCompleted": True},
-    "profile": None, "lastSyncedAt": "2026-01-01T00:00:00Z"}
-json.dump(record, open(sys.argv[2], "w"), indent=2)
-EOF
+write_signed_in_store "$fresh_store" "$store"
 
 # The main window shows once setup, and with it the keyboard threads, ran.
 start_app_until_window "$home/app.log" || fail "the application ended with $code at start"

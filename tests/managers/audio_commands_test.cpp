@@ -49,6 +49,15 @@ TEST_F(AudioCommands, ListsInputDevicesInOrderWithTextPositions) {
   EXPECT_EQ(listed.error(), "Failed to enumerate microphones: no sound server");
 }
 
+TEST_F(AudioCommands, ListShowsAMicrophonePluggedInSinceTheLastList) {
+  host->set_devices({named("Built-in")});
+  EXPECT_EQ(call(commands::get_available_microphones).size(), 1u);
+  host->set_devices({named("Built-in"), named("USB")});
+  Json listed = call(commands::get_available_microphones);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["name"], "USB");
+}
+
 TEST_F(AudioCommands, SelectedMicrophoneIsNullOnceUnplugged) {
   host->set_devices({named("Built-in"), named("USB")});
   manager->selected_microphone.with([](auto& s) { s = "USB"; });
@@ -115,6 +124,10 @@ TEST_P(MicrophoneStatus, FoldsTheDefaultInputIntoAStatus) {
   EXPECT_EQ(status["supported"], true);
 }
 
+constexpr const char* kDenied =
+    "Microphone access is disabled. Allow Talvero to use the microphone in your desktop's privacy settings, then "
+    "quit and reopen the app.";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MicrophoneStatus,
     ::testing::Values(
@@ -122,18 +135,24 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Missing", false, std::nullopt,
                    Json{{"status", "missing"},
                         {"message",
-                         "No microphone is available. Connect or select a microphone in system sound settings, then "
-                         "try again."}}},
+                         "No microphone is available. Connect or select a microphone in your desktop's sound "
+                         "settings, then try again."}}},
         StatusCase{"Denied", true, platform::audio_error::backend_specific("Permission denied"),
-                   Json{{"status", "denied"},
+                   Json{{"status", "denied"}, {"message", kDenied}}},
+        StatusCase{"DeniedUpperCase", true, platform::audio_error::backend_specific("DEVICE ACCESS DENIED"),
+                   Json{{"status", "denied"}, {"message", kDenied}}},
+        StatusCase{"DeniedByPrivacy", true, platform::audio_error::backend_specific("blocked by Privacy rules"),
+                   Json{{"status", "denied"}, {"message", kDenied}}},
+        StatusCase{"OtherTextKeepsItsCase", true, platform::audio_error::backend_specific("Stream Busy"),
+                   Json{{"status", "unavailable"},
                         {"message",
-                         "Microphone access is disabled. Enable Talvero in Privacy & Security > Microphone, then "
-                         "quit and reopen the app."}}},
+                         "The selected microphone is not available right now. Check the input device in your "
+                         "desktop's sound settings, then try again. (A backend-specific error has occurred: Stream Busy)"}}},
         StatusCase{"Unavailable", true, platform::audio_error::device_not_available(),
                    Json{{"status", "unavailable"},
                         {"message",
-                         "The selected microphone is not available right now. Check the input device in system "
-                         "sound settings, then try again. (The requested device is no longer available. For "
+                         "The selected microphone is not available right now. Check the input device in your "
+                         "desktop's sound settings, then try again. (The requested device is no longer available. For "
                          "example, it has been unplugged.)"}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "managers/level_meter.h"
+#include "managers/microphones.h"
 #include "managers/recording_fixture.h"
 #include "speech/model_folders.h"
 
@@ -189,6 +190,52 @@ TEST_F(RecordingFixture, SelectedDeviceIsFoundByNameElseTheDefault) {
   EXPECT_EQ(builds[0].device_name, "USB");
   EXPECT_EQ(builds[1].device_name, "Default Mic");
 }
+
+// The device list is a snapshot kept between presses: a press must not wait
+// for a fresh one unless the selected name is missing from it (once), or the
+// device it names can no longer be opened (unplugged since the list).
+struct SnapshotCase {
+  const char* name;
+  std::vector<const char*> listed;    // the devices when the pages listed them
+  std::vector<const char*> at_press;  // the devices at the press; empty: unchanged
+  const char* selected;
+  int refreshes;
+  const char* opened;
+};
+
+class DeviceSnapshots : public RecordingFixture, public ::testing::WithParamInterface<SnapshotCase> {
+ protected:
+  static std::vector<FakeDeviceScript> devices(const std::vector<const char*>& names) {
+    std::vector<FakeDeviceScript> out;
+    for (const char* name : names) out.push_back(device_with([&](auto& d) { d.name = std::string(name); }));
+    return out;
+  }
+};
+
+TEST_P(DeviceSnapshots, PressRefreshesOnlyForADeviceMissingFromTheLastList) {
+  const SnapshotCase& c = GetParam();
+  host->set_devices(devices(c.listed));
+  ASSERT_TRUE(list_input_devices(*host));
+  if (!c.at_press.empty()) host->set_devices(devices(c.at_press));
+  const int refreshes = host->refreshes();
+  manager->selected_microphone.with([&](auto& s) { s = c.selected; });
+  ASSERT_TRUE(start());
+  auto capture = stop();
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(host->refreshes() - refreshes, c.refreshes);
+  EXPECT_EQ(capture->microphone_name, c.opened);
+  EXPECT_TRUE(payloads("recording-error").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceSnapshots,
+    ::testing::Values(SnapshotCase{"Listed", {"Default Mic", "USB"}, {}, "USB", 0, "USB"},
+                      SnapshotCase{"UnknownName", {"Default Mic", "USB"}, {}, "Unplugged", 1, "Default Mic"},
+                      SnapshotCase{"PluggedInSinceTheList", {"Default Mic"}, {"Default Mic", "Headset"}, "Headset", 1,
+                                   "Headset"},
+                      SnapshotCase{"UnpluggedSinceTheList", {"Default Mic", "USB"}, {"Default Mic"}, "USB", 1,
+                                   "Default Mic"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- the stop
 

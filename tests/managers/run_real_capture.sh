@@ -1,43 +1,16 @@
 #!/bin/sh
-# Runs the real-capture test against a private PulseAudio server: a null sink
-# whose monitor feeds a virtual microphone, with speech played into the sink.
-# Exit 77 (skipped) when the sound tools are not installed.
+# Runs the real-capture test against a private PulseAudio server (see
+# tests/support/with_private_pulseaudio.sh), with speech played into the sink
+# that feeds the virtual microphone. Exit 77 (skipped) when the sound tools
+# are not installed.
 set -u
 test_bin=$1
-for tool in pulseaudio pactl paplay espeak-ng timeout; do
+for tool in paplay espeak-ng timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
-
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR/pulse"
-chmod 700 "$XDG_RUNTIME_DIR"
-socket="$XDG_RUNTIME_DIR/pulse/native"
-export PULSE_SERVER="unix:$socket"
-export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-
-cleanup() {
-  if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then
-    kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
-  --load="module-null-sink sink_name=mic_sink" \
-  --load="module-virtual-source source_name=vmic master=mic_sink.monitor" \
-  >"$work/pulseaudio.log" 2>&1 || { echo "pulseaudio did not start:"; cat "$work/pulseaudio.log"; exit 1; }
-
-ready=no
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  if timeout 5 pactl info >/dev/null 2>&1; then ready=yes; break; fi
-  sleep 0.5
-done
-[ "$ready" = yes ] || { echo "pulseaudio does not answer"; exit 1; }
-timeout 5 pactl set-default-source vmic || exit 1
-
-timeout 20 espeak-ng -w "$work/speech.wav" "The quick brown fox jumps over the lazy dog. Testing one two three." \
-  || exit 1
-SPEECH_WAV="$work/speech.wav" timeout 120 "$test_bin" --gtest_filter=RecordingFixture.*
+here=$(dirname "$0")
+exec "$here/../support/with_private_pulseaudio.sh" sh -c '
+  timeout 20 espeak-ng -w "$XDG_RUNTIME_DIR/speech.wav" \
+    "The quick brown fox jumps over the lazy dog. Testing one two three." || exit 1
+  SPEECH_WAV="$XDG_RUNTIME_DIR/speech.wav" exec timeout 120 "$1" --gtest_filter=RecordingFixture.*
+' sh "$test_bin"

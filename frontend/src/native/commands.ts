@@ -1,5 +1,6 @@
 import type {
   AuthState,
+  HistoryItem,
   Json,
   Microphone,
   MicrophoneStatus,
@@ -106,6 +107,7 @@ interface Answers {
   getMicrophoneStatus: MicrophoneStatus;
   checkParakeetModel: ModelStatus;
   checkCanaryModel: ModelStatus;
+  getTranscriptionHistory: HistoryItem[];
   clearTranscriptionHistory: boolean;
   deleteHistoryItem: boolean;
 }

@@ -1,4 +1,4 @@
-import type { AuthState, UpdaterStatus } from "./types";
+import type { AuthState, DownloadProgress, UpdaterStatus } from "./types";
 
 // The events the layer offers subscriptions for, by subscription method.
 export const SUBSCRIPTIONS = {
@@ -33,6 +33,8 @@ interface Payloads {
   onUpdaterStatus: UpdaterStatus;
   onRecordingError: string;
   onProcessingError: string;
+  onParakeetDownloadProgress: DownloadProgress;
+  onCanaryDownloadProgress: DownloadProgress;
 }
 
 type PayloadOf<M> = M extends keyof Payloads ? Payloads[M] : unknown;

@@ -67,3 +67,24 @@ export interface MicrophoneStatus {
   status: string;
   message: string;
 }
+
+// One entry of the transcription history, oldest first as the native side
+// answers it.
+export interface HistoryItem {
+  id: string;
+  text: string;
+  timestamp: number;
+  duration?: number;
+  mode?: string;
+  kind?: string;
+  originalText?: string;
+  question?: string;
+}
+
+// The payload of "parakeet:download-progress" and "canary:download-progress".
+export interface DownloadProgress {
+  percent: number | null;
+  downloaded: number;
+  total: number;
+  stage: string;
+}

@@ -1,7 +1,9 @@
 import { useEffect, useState } from "react";
 import { getNativeAPI } from "../native/getNativeAPI";
+import { MainStateProvider, mainState } from "./MainState";
 import { Sidebar } from "./Sidebar";
 import { FIRST_PAGE, LOWER_ENTRIES, UPPER_ENTRIES, type PageId } from "./sections";
+import { useAssistantReactions } from "./useAssistantReactions";
 import { useMainData } from "./useMainData";
 import { useSoundCues } from "./useSoundCues";
 
@@ -25,8 +27,9 @@ function LoadingScreen() {
 export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   const api = getNativeAPI();
   const data = useMainData(api);
-  const [page, setPage] = useState<PageId>(FIRST_PAGE);
-  useSoundCues(api, data.settings?.uiSoundsEnabled === true);
+  const [page, goTo] = useState<PageId>(FIRST_PAGE);
+  useSoundCues(api, data.settings.uiSoundsEnabled === true);
+  const assistantStatus = useAssistantReactions(api, data.reloadHistory);
 
   const auth = data.authState;
   useEffect(() => {
@@ -41,9 +44,11 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
 
   const Page = [...UPPER_ENTRIES, ...LOWER_ENTRIES].find((entry) => entry.id === page)?.page;
   return (
-    <div className="flex h-screen bg-tlv-brand-white text-tlv-black">
-      <Sidebar current={page} onSelect={setPage} />
-      <main className="min-w-0 flex-1 overflow-y-auto">{Page && <Page />}</main>
-    </div>
+    <MainStateProvider value={mainState(data, api, page, goTo)}>
+      <div className="flex h-screen bg-tlv-brand-white text-tlv-black" data-assistant-status={assistantStatus}>
+        <Sidebar current={page} onSelect={goTo} />
+        <main className="min-w-0 flex-1 overflow-y-auto">{Page && <Page />}</main>
+      </div>
+    </MainStateProvider>
   );
 }

@@ -1,60 +1,179 @@
-import { renderHook, waitFor } from "@testing-library/react";
-import { afterEach, expect, it, vi } from "vitest";
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { toast } from "sonner";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
-import { buildNativeAPI } from "../native/nativeApi";
-import { fakeBridge, settle } from "../native/testBridge";
+import { settle } from "../native/testBridge";
+import { defaultSettings, normalizePageSettings } from "./pageSettings";
+import { scriptedShell } from "./testMainWindow";
 import { useMainData, type MainData } from "./useMainData";
 
-const LOADS: [string, keyof MainData][] = [
-  ["get_settings", "settings"],
-  ["get_auth_state", "authState"],
-  ["get_recording_state", "isRecording"],
-  ["get_transcription_history", "history"],
-  ["get_available_microphones", "microphones"],
-  ["check_parakeet_model", "parakeetStatus"],
-  ["check_canary_model", "canaryStatus"],
+vi.mock("sonner", () => ({ toast: vi.fn() }));
+
+type Answers = Record<string, unknown>;
+const answer = (command: string) => (FAKE_ANSWERS as Answers)[command];
+
+// [command, what the window keeps of it, what it keeps when the command fails]
+const LOADS: [string, (data: MainData) => unknown, unknown, unknown][] = [
+  ["get_settings", (d) => d.settings, normalizePageSettings(answer("get_settings"), "linux"), defaultSettings("linux")],
+  ["get_auth_state", (d) => d.authState, answer("get_auth_state"), undefined],
+  ["get_recording_state", (d) => d.isRecording, answer("get_recording_state"), undefined],
+  ["get_transcription_history", (d) => d.history, answer("get_transcription_history"), []],
+  ["get_available_microphones", (d) => d.microphones, answer("get_available_microphones"), []],
+  ["check_parakeet_model", (d) => d.models.parakeet, { state: "unknown" }, { state: "unknown" }],
+  ["check_canary_model", (d) => d.models.canary, { state: "ready" }, { state: "unknown" }],
 ];
+
+// The fake shell with the Canary model installed.
+const shell = (script: Answers = {}) =>
+  scriptedShell({ check_canary_model: { downloaded: true, modelPath: "/m/canary" }, ...script });
+
+async function mounted(script?: Answers) {
+  const s = shell(script);
+  const view = renderHook(() => useMainData(s.api));
+  await waitFor(() => expect(view.result.current.loaded).toBe(true));
+  await s.confirmAll();
+  return { ...s, result: view.result };
+}
 
 afterEach(() => {
   vi.restoreAllMocks();
+  vi.mocked(toast).mockClear();
 });
 
-// The view shows with whatever loaded: one failing command loses only its own part.
-it.each(LOADS)("a failing %s still loads everything else", async (failing) => {
-  const error = vi.spyOn(console, "error").mockImplementation(() => {});
-  const { bridge } = fakeBridge();
-  vi.mocked(bridge.invoke).mockImplementation(async (command) => {
-    if (command === failing) throw "boom";
-    return FAKE_ANSWERS[command as keyof typeof FAKE_ANSWERS];
+describe("loading", () => {
+  // The view shows with whatever loaded: one failing command loses only its own part.
+  it.each(LOADS)("a failing %s still loads everything else", async (failing) => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { result } = await mounted({ [failing]: new Error("boom") });
+
+    for (const [command, read, loaded, empty] of LOADS) {
+      expect(read(result.current), command).toEqual(command === failing ? empty : loaded);
+    }
+    expect(error).toHaveBeenCalledWith("Failed to load settings:", "boom");
   });
 
-  const api = buildNativeAPI(bridge);
-  const { result } = renderHook(() => useMainData(api));
-  await waitFor(() => expect(result.current.loaded).toBe(true));
+  it("shows the defaults before the settings have loaded", () => {
+    const { api } = shell({ get_settings: () => new Promise(() => {}) });
+    const { result } = renderHook(() => useMainData(api));
+    expect(result.current.settings).toEqual(defaultSettings("linux"));
+  });
 
-  for (const [command, key] of LOADS) {
-    const expected = command === failing ? undefined : FAKE_ANSWERS[command as keyof typeof FAKE_ANSWERS];
-    expect(result.current[key], key).toEqual(expected);
-  }
-  expect(error).toHaveBeenCalledWith("Failed to load settings:", "boom");
+  it("asks for the model states only once the other loads have answered", async () => {
+    let answerHistory: (history: unknown) => void = () => {};
+    const { api, bridge } = shell({
+      get_transcription_history: () => new Promise((resolve) => (answerHistory = resolve)),
+    });
+    const asked = () => vi.mocked(bridge.invoke).mock.calls.map(([command]) => command);
+
+    const { result } = renderHook(() => useMainData(api));
+    await waitFor(() => expect(asked()).toContain("get_available_microphones"));
+    await settle();
+    expect(asked()).not.toContain("check_parakeet_model");
+    expect(result.current.loaded).toBe(false);
+
+    answerHistory([]);
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    expect(asked().slice(-2).sort()).toEqual(["check_canary_model", "check_parakeet_model"]);
+  });
 });
 
-it("asks for the model states only once the other loads have answered", async () => {
-  const { bridge } = fakeBridge();
-  let answerHistory: (history: unknown) => void = () => {};
-  vi.mocked(bridge.invoke).mockImplementation((command) =>
-    command === "get_transcription_history" ? new Promise((resolve) => (answerHistory = resolve)) : Promise.resolve(null),
+describe("saving one setting", () => {
+  it("sends the whole copy without the history, and quick changes build on each other", async () => {
+    const { result, savedSettings } = await mounted({
+      get_settings: { language: "de", transcriptionHistory: [{ id: "1", text: "x" }], custom: 7 },
+    });
+    await act(async () => {
+      void result.current.saveSetting("uiSoundsEnabled", true);
+      void result.current.saveSetting("language", "fr");
+    });
+
+    const [first, second] = savedSettings();
+    expect(first).toMatchObject({ uiSoundsEnabled: true, language: "de", custom: 7 });
+    expect(second).toMatchObject({ uiSoundsEnabled: true, language: "fr", custom: 7 });
+    expect(second).not.toHaveProperty("transcriptionHistory");
+    expect(result.current.settings).toMatchObject({ uiSoundsEnabled: true, language: "fr" });
+  });
+
+  it("keeps the new value and shows a toast when the save fails", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { result } = await mounted({ update_settings: new Error("Failed to apply launch at login") });
+    let saved = true;
+    await act(async () => {
+      saved = await result.current.saveSetting("launchAtStartup", false);
+    });
+    expect(saved).toBe(false);
+    expect(result.current.settings.launchAtStartup).toBe(false);
+    expect(toast).toHaveBeenCalledWith("Failed to save settings", { description: "Please try again." });
+  });
+
+  it("takes the normalised answer as the copy after a microphone choice", async () => {
+    const { result, sent } = await mounted({
+      update_settings: { selectedMicrophone: "USB Mic", language: "xx", pushToTalkEnabled: "no" },
+    });
+    await act(() => result.current.selectMicrophone("USB Mic"));
+
+    expect(sent("update_settings")[0]).toMatchObject({ settings: { selectedMicrophone: "USB Mic" } });
+    expect(result.current.settings).toMatchObject({ selectedMicrophone: "USB Mic", language: "en", pushToTalkEnabled: true });
+    expect(sent("get_available_microphones")).toHaveLength(2);
+  });
+
+  it("shows its own toast when a microphone choice fails, keeping the choice", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { result } = await mounted({ update_settings: new Error("busy") });
+    await act(() => result.current.selectMicrophone("USB Mic"));
+    expect(result.current.settings.selectedMicrophone).toBe("USB Mic");
+    expect(toast).toHaveBeenCalledWith("Failed to save microphone selection", { description: "Please try again." });
+  });
+
+  it("replaces the copy with a reset's settings, normalised", async () => {
+    const { result } = await mounted({ get_settings: { language: "de", promptWords: ["a"] } });
+    act(() => result.current.replaceSettings({ promptWords: [] }));
+    expect(result.current.settings).toEqual(defaultSettings("linux"));
+  });
+});
+
+describe("keeping in step", () => {
+  it("reads the settings again when the account state changes", async () => {
+    const { result, deliver, bridge } = await mounted();
+    vi.mocked(bridge.invoke).mockImplementation(async (command) =>
+      command === "get_settings" ? { language: "ga" } : null,
+    );
+    act(() => deliver("auth-state-changed", { authenticated: true, offline: true }));
+    await waitFor(() => expect(result.current.settings.language).toBe("ga"));
+    expect(result.current.authState).toEqual({ authenticated: true, offline: true });
+  });
+
+  // The assistant's answers reload it through the assistant reactions.
+  it.each(["transcription-completed"])(
+    "reloads the history on %s",
+    async (event) => {
+      const item = { id: "1", text: "hello", timestamp: 1 };
+      const { result, deliver, bridge } = await mounted();
+      vi.mocked(bridge.invoke).mockImplementation(async (command) =>
+        command === "get_transcription_history" ? [item] : null,
+      );
+      act(() => deliver(event, "hello"));
+      await waitFor(() => expect(result.current.history).toEqual([item]));
+      act(() => result.current.removeHistoryItem("1"));
+      expect(result.current.history).toEqual([]);
+    },
   );
-  const asked = () => vi.mocked(bridge.invoke).mock.calls.map(([command]) => command);
 
-  const api = buildNativeAPI(bridge);
-  const { result } = renderHook(() => useMainData(api));
-  await waitFor(() => expect(asked()).toContain("get_available_microphones"));
-  await settle();
-  expect(asked()).not.toContain("check_parakeet_model");
-  expect(result.current.loaded).toBe(false);
+  it("stores each model's download progress whatever page is shown", async () => {
+    const { result, deliver } = await mounted();
+    const progress = { percent: 40, downloaded: 4, total: 10, stage: "downloading" };
+    act(() => deliver("canary:download-progress", progress));
+    expect(result.current.models.canary).toEqual({ state: "ready", progress });
+    expect(result.current.models.parakeet).toEqual({ state: "unknown" });
+  });
+});
 
-  answerHistory([]);
-  await waitFor(() => expect(result.current.loaded).toBe(true));
-  expect(asked().slice(-2).sort()).toEqual(["check_canary_model", "check_parakeet_model"]);
+it("reloads the history on request", async () => {
+  const { result, bridge } = await mounted();
+  const history = [{ id: "1", kind: "assistant", text: "answer" }];
+  vi.mocked(bridge.invoke).mockImplementation(async (command) =>
+    command === "get_transcription_history" ? history : null,
+  );
+  await act(() => result.current.reloadHistory());
+  expect(result.current.history).toEqual(history);
 });

@@ -1,64 +1,115 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { NativeAPI } from "../native/nativeApi";
-import type { AuthState, Microphone, ModelStatus, Settings } from "../native/types";
+import type { AuthState, HistoryItem, Microphone } from "../native/types";
+import { UNKNOWN_MODELS, rowFromStatus, type ModelName, type ModelRow, type ModelRows } from "./localModels";
+import { defaultMicrophoneName, listWebViewInputs } from "./microphones";
+import { useSettingsCopy, type SettingsCopy } from "./useSettingsCopy";
 
 const FOCUS_DELAY_MS = 150;
 const DEVICE_CHANGE_DELAY_MS = 150;
 const FOCUS_REFRESH_INTERVAL_MS = 60_000;
 const FORCED_REFRESH_INTERVAL_MS = 30 * 60_000;
 
-export interface MainData {
+export interface MainData extends SettingsCopy {
   loaded: boolean;
-  settings?: Settings;
   authState?: AuthState;
   isRecording?: boolean;
-  history?: unknown;
-  microphones?: Microphone[];
-  parakeetStatus?: ModelStatus;
-  canaryStatus?: ModelStatus;
+  history: HistoryItem[];
+  /** Asks for the history again; a failure keeps the list shown. */
+  reloadHistory(): Promise<void>;
+  /** Takes one entry out of the list after its deletion succeeded. */
+  removeHistoryItem(id: string): void;
+  microphones: Microphone[];
+  defaultMicrophone?: string;
+  /** Saves the choice ("__system_default__" given as null), then lists the microphones again. */
+  selectMicrophone(name: string | null): Promise<void>;
+  models: ModelRows;
+  setModel(name: ModelName, update: (row: ModelRow) => ModelRow): void;
 }
 
-// The main view's data: the first load, and keeping the account state and
-// the microphone list fresh while the view is mounted.
+// A list answer as a list: anything else the native side sends reads as empty.
+const asList = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
+
+interface Loaded {
+  loaded: boolean;
+  authState?: AuthState;
+  isRecording?: boolean;
+  history: HistoryItem[];
+  microphones: Microphone[];
+  defaultMicrophone?: string;
+  models: ModelRows;
+}
+
+// The main view's data: the first load, and keeping the account state, the
+// settings, the history, the microphones and the model downloads fresh while
+// the view is mounted.
 export function useMainData(api: NativeAPI | undefined): MainData {
-  const [data, setData] = useState<MainData>({ loaded: false });
+  const copy = useSettingsCopy(api, api?.platform ?? "");
+  const { replaceSettings } = copy;
+  const [data, setData] = useState<Loaded>({ loaded: false, history: [], microphones: [], models: UNKNOWN_MODELS });
   const refreshing = useRef(false);
   const lastFocusRefresh = useRef(0);
+  const alive = useRef(true);
+
+  const update = useCallback((patch: Partial<Loaded> | ((current: Loaded) => Partial<Loaded>)) => {
+    if (!alive.current) return;
+    setData((current) => ({ ...current, ...(typeof patch === "function" ? patch(current) : patch) }));
+  }, []);
+
+  const reloadHistory = useCallback(async () => {
+    if (!api) return;
+    try {
+      update({ history: asList(await api.getTranscriptionHistory()) });
+    } catch (error) {
+      console.error("Failed to load transcription history:", error);
+    }
+  }, [api, update]);
+
+  const listMicrophones = useCallback(async () => {
+    if (!api) return;
+    let microphones: Microphone[] = [];
+    try {
+      microphones = asList(await api.getAvailableMicrophones());
+    } catch (error) {
+      console.error("Failed to list microphones:", error);
+    }
+    update({ microphones, defaultMicrophone: defaultMicrophoneName(microphones, await listWebViewInputs()) });
+  }, [api, update]);
 
   useEffect(() => {
+    alive.current = true;
     if (!api) {
-      setData({ loaded: true });
+      update({ loaded: true });
       return;
     }
-    let alive = true;
-    const update = (patch: Partial<MainData>) => {
-      if (alive) setData((current) => ({ ...current, ...patch }));
-    };
 
     // Each answer is kept on its own, so one failing command hides nothing
     // else; the model checks go last.
-    const load = <K extends keyof MainData>(key: K, request: () => Promise<MainData[K]>) =>
-      request().then(
-        (value) => update({ [key]: value } as Partial<MainData>),
-        (error: unknown) => console.error("Failed to load settings:", error),
-      );
+    const load = <T>(request: () => Promise<T>, keep: (value: T) => void) =>
+      request().then(keep, (error: unknown) => console.error("Failed to load settings:", error));
     (async () => {
-      await Promise.all([load("settings", api.getSettings), load("authState", api.getAuthState)]);
       await Promise.all([
-        load("isRecording", api.getRecordingState),
-        load("history", api.getTranscriptionHistory),
-        load("microphones", api.getAvailableMicrophones),
+        load(api.getSettings, replaceSettings),
+        load(api.getAuthState, (authState) => update({ authState })),
       ]);
-      await Promise.all([load("parakeetStatus", api.checkParakeetModel), load("canaryStatus", api.checkCanaryModel)]);
+      await Promise.all([
+        load(api.getRecordingState, (isRecording) => update({ isRecording })),
+        load(api.getTranscriptionHistory, (history) => update({ history: asList(history) })),
+        load(api.getAvailableMicrophones, async (answer) => {
+          const microphones = asList<Microphone>(answer);
+          update({ microphones, defaultMicrophone: defaultMicrophoneName(microphones, await listWebViewInputs()) });
+        }),
+      ]);
+      await Promise.all([
+        load(api.checkParakeetModel, (status) =>
+          update((current) => ({ models: { ...current.models, parakeet: rowFromStatus(status) } })),
+        ),
+        load(api.checkCanaryModel, (status) =>
+          update((current) => ({ models: { ...current.models, canary: rowFromStatus(status) } })),
+        ),
+      ]);
       update({ loaded: true });
     })();
-
-    const listMicrophones = () => {
-      api.getAvailableMicrophones().then(
-        (microphones) => update({ microphones }),
-        (error: unknown) => console.error("Failed to list microphones:", error),
-      );
-    };
 
     const refreshAuth = (force: boolean) => {
       if (refreshing.current) {
@@ -101,36 +152,62 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     const onFocus = () =>
       later(FOCUS_DELAY_MS, () => {
         refreshOnReturn();
-        listMicrophones();
+        void listMicrophones();
       });
     const onVisibility = () => {
       if (document.visibilityState === "visible") refreshOnReturn();
     };
-    const onDeviceChange = () => later(DEVICE_CHANGE_DELAY_MS, listMicrophones);
+    const onDeviceChange = () => later(DEVICE_CHANGE_DELAY_MS, () => void listMicrophones());
     const forced = setInterval(() => refreshAuth(true), FORCED_REFRESH_INTERVAL_MS);
 
     window.addEventListener("focus", onFocus);
     document.addEventListener("visibilitychange", onVisibility);
     navigator.mediaDevices?.addEventListener?.("devicechange", onDeviceChange);
 
-    const endAuthSubscription = api.onAuthStateChanged((authState) => {
-      update({ authState });
-      api.getSettings().then(
-        (settings) => update({ settings }),
-        (error: unknown) => console.error("Failed to refresh settings after auth change:", error),
-      );
-    });
+    const progress = (name: ModelName) => (payload: ModelRow["progress"]) =>
+      update((current) => ({ models: { ...current.models, [name]: { ...current.models[name], progress: payload } } }));
+    const reload = () => void reloadHistory();
+    const subscriptions = [
+      api.onAuthStateChanged((authState) => {
+        update({ authState });
+        api.getSettings().then(replaceSettings, (error: unknown) =>
+          console.error("Failed to refresh settings after auth change:", error),
+        );
+      }),
+      api.onTranscriptionCompleted(reload),
+      api.onParakeetDownloadProgress(progress("parakeet")),
+      api.onCanaryDownloadProgress(progress("canary")),
+    ];
 
     return () => {
-      alive = false;
-      endAuthSubscription();
+      alive.current = false;
+      for (const end of subscriptions) end();
       window.removeEventListener("focus", onFocus);
       document.removeEventListener("visibilitychange", onVisibility);
       navigator.mediaDevices?.removeEventListener?.("devicechange", onDeviceChange);
       clearInterval(forced);
       timers.forEach(clearTimeout);
     };
-  }, [api]);
+  }, [api, update, replaceSettings, reloadHistory, listMicrophones]);
 
-  return data;
+  const removeHistoryItem = useCallback(
+    (id: string) => update((current) => ({ history: current.history.filter((item) => item.id !== id) })),
+    [update],
+  );
+
+  const { saveMicrophone } = copy;
+  const selectMicrophone = useCallback(
+    async (name: string | null) => {
+      if (await saveMicrophone(name)) await listMicrophones();
+    },
+    [saveMicrophone, listMicrophones],
+  );
+
+  const setModel = useCallback(
+    (name: ModelName, change: (row: ModelRow) => ModelRow) =>
+      update((current) => ({ models: { ...current.models, [name]: change(current.models[name]) } })),
+    [update],
+  );
+
+  return { ...copy, ...data, reloadHistory, removeHistoryItem, selectMicrophone, setModel };
 }

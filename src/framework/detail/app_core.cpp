@@ -10,6 +10,7 @@
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
 #include "framework/page_bridge.h"
+#include "framework/tray.h"
 #include "util/guard.h"
 #include "util/log.h"
 
@@ -37,9 +38,11 @@ AppCore::AppCore(CoreParts parts)
   for (auto& service : services_) {
     if (!launch_at_login_) launch_at_login_ = dynamic_cast<LaunchAtLogin*>(service.get());
     if (!opener_) opener_ = dynamic_cast<Opener*>(service.get());
+    if (!tray_) tray_ = dynamic_cast<Tray*>(service.get());
   }
   if (!launch_at_login_) launch_at_login_ = &missing_launch_at_login();
   if (!opener_) opener_ = &missing_opener();
+  if (!tray_) tray_ = &missing_tray();
 }
 
 AppCore::~AppCore() = default;
@@ -72,6 +75,7 @@ util::Status AppCore::init_services() {
 
 LaunchAtLogin& AppCore::launch_at_login() const { return *launch_at_login_; }
 Opener& AppCore::opener() const { return *opener_; }
+Tray& AppCore::tray() const { return *tray_; }
 
 util::Status AppCore::run_on_main(std::function<void()> task) const {
   if (backend_->is_main_thread()) {
@@ -125,7 +129,7 @@ util::Status AppCore::create_window_on_main(const WindowConfig& config) {
   if (backend_->has_window(config.label)) {
     return util::fail("a window labelled `" + config.label + "` already exists");
   }
-  auto status = backend_->create_window(NewWindow{config, page_url(config.page)});
+  auto status = backend_->create_window(NewWindow{config, page_url(config.page), context_.default_window_icon});
   if (status) created_windows_[config.label] = config;
   return status;
 }

@@ -22,6 +22,10 @@
 #include "util/json.h"
 #include "util/result.h"
 
+namespace talvero::framework {
+class Tray;
+}
+
 namespace talvero::framework::detail {
 
 struct CoreParts {
@@ -53,6 +57,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   bool handed_over() const { return handed_over_; }
   LaunchAtLogin& launch_at_login() const;
   Opener& opener() const;
+  // Main thread only (AppHandle::show_tray marshals).
+  Tray& tray() const;
 
   // ---- loop
   bool is_main_thread() const { return backend_->is_main_thread(); }
@@ -100,6 +106,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
 
   LaunchAtLogin* launch_at_login_ = nullptr;
   Opener* opener_ = nullptr;
+  Tray* tray_ = nullptr;
 
   std::size_t initialised_services_ = 0;
   bool handed_over_ = false;

@@ -19,6 +19,14 @@ class MissingOpener final : public Opener {
   }
 };
 
+class MissingTray final : public Tray {
+ public:
+  util::Status show(const RgbaImage&, std::string_view, const std::vector<TrayMenuItem>&, OnActivate) override {
+    return util::fail("no tray is available");
+  }
+  void remove() override {}
+};
+
 }  // namespace
 
 LaunchAtLogin& missing_launch_at_login() {
@@ -28,6 +36,11 @@ LaunchAtLogin& missing_launch_at_login() {
 
 Opener& missing_opener() {
   static MissingOpener missing;
+  return missing;
+}
+
+Tray& missing_tray() {
+  static MissingTray missing;
   return missing;
 }
 

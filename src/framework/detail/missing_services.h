@@ -5,10 +5,12 @@
 
 #include "framework/launch_at_login.h"
 #include "framework/opener.h"
+#include "framework/tray.h"
 
 namespace talvero::framework::detail {
 
 LaunchAtLogin& missing_launch_at_login();
 Opener& missing_opener();
+Tray& missing_tray();
 
 }  // namespace talvero::framework::detail

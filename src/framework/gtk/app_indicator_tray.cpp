@@ -27,11 +27,15 @@ std::filesystem::path runtime_folder() {
 
 AppIndicatorTray::~AppIndicatorTray() { remove(); }
 
-util::Status AppIndicatorTray::write_icon(const TrayIconImage& icon) {
-  if (icon.width == 0 || icon.height == 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
-    return util::fail("The tray icon is not a valid RGBA image");
+util::Status AppIndicatorTray::write_icon(const RgbaImage& icon) {
+  if (icon.width == 0 && icon.height == 0 && icon.rgba.empty()) {
+    // No picture: the indicator gets an empty icon name.
+    std::error_code ignored;
+    if (!icon_file_.empty()) std::filesystem::remove(icon_file_, ignored);
+    icon_file_.clear();
+    return {};
   }
+  if (!icon.valid()) return util::fail("The tray icon is not a valid RGBA image");
   if (icon_folder_.empty()) {
     // mkdtemp makes the folder with mode 0700 under a name nobody can guess.
     std::string pattern = (runtime_folder() / "talvero-tray-XXXXXX").string();
@@ -57,7 +61,7 @@ util::Status AppIndicatorTray::write_icon(const TrayIconImage& icon) {
   return {};
 }
 
-util::Status AppIndicatorTray::show(const TrayIconImage& icon, std::string_view title,
+util::Status AppIndicatorTray::show(const RgbaImage& icon, std::string_view title,
                                     const std::vector<TrayMenuItem>& menu, OnActivate on_activate) {
   if (auto written = write_icon(icon); !written) return written;
   std::string title_text(title);

@@ -23,7 +23,7 @@ class AppIndicatorTray final : public Tray {
   AppIndicatorTray(const AppIndicatorTray&) = delete;
   AppIndicatorTray& operator=(const AppIndicatorTray&) = delete;
 
-  util::Status show(const TrayIconImage& icon, std::string_view title,
+  util::Status show(const RgbaImage& icon, std::string_view title,
                     const std::vector<TrayMenuItem>& menu, OnActivate on_activate) override;
   void remove() override;
 
@@ -33,7 +33,7 @@ class AppIndicatorTray final : public Tray {
   bool activate_item(std::string_view item_id);
 
  private:
-  util::Status write_icon(const TrayIconImage& icon);
+  util::Status write_icon(const RgbaImage& icon);
   static void on_item_activated(GtkMenuItem* item, gpointer self);
 
   GObjectPtr<AppIndicator> indicator_;

@@ -22,10 +22,7 @@ util::Status launch_default_for_uri(const std::string& uri) {
 }  // namespace
 
 util::Status open_with_desktop(std::string_view url) {
-  if (!is_openable_url(url)) {
-    return util::fail("Refused to open \"" + std::string(url) +
-                      "\": only http, https, mailto and tel addresses are opened");
-  }
+  if (auto allowed = check_openable_url(url); !allowed) return allowed;
   return launch_default_for_uri(std::string(url));
 }
 

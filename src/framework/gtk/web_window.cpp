@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include "framework/gtk/bridge_message.h"
 #include "framework/gtk/gio_opener.h"
 #include "framework/gtk/navigation_policy.h"
@@ -35,6 +37,7 @@ util::Result<std::unique_ptr<WebWindow>> WebWindow::create(const NewWindow& requ
   if (!setup.context) return util::fail("no web context to show pages in");
   std::unique_ptr<WebWindow> window(new WebWindow(request.config, std::move(setup)));
   window->build(request.url);
+  if (request.icon && request.icon->valid()) window->set_icon(*request.icon);
   return window;
 }
 
@@ -44,6 +47,18 @@ WebWindow::~WebWindow() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(window_.get(), this);
   if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+}
+
+void WebWindow::set_icon(const RgbaImage& icon) {
+  // GdkPixbuf takes straight RGBA as it is; the bytes are copied, so the
+  // window never points into the caller's image.
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         static_cast<int>(icon.width),
+                                                         static_cast<int>(icon.height),
+                                                         static_cast<int>(icon.width * 4)));
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window_.get(), pixbuf.get());
 }
 
 void WebWindow::build(const std::string& url) {

@@ -14,6 +14,7 @@
 #include "framework/backend.h"
 #include "framework/gtk/gobject_ptr.h"
 #include "framework/gtk/main_task_queue.h"
+#include "framework/rgba_image.h"
 #include "util/result.h"
 
 namespace talvero::framework::gtk {
@@ -49,6 +50,7 @@ class WebWindow {
  private:
   WebWindow(const WindowConfig& config, WebWindowSetup setup);
   void build(const std::string& url);
+  void set_icon(const RgbaImage& icon);
   void apply_window_hints();
   void make_transparent();
 

@@ -1,5 +1,7 @@
 #include "framework/headless/headless_backend.h"
 
+#include "framework/rgba_image.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -315,6 +317,7 @@ util::Status HeadlessBackend::create_window(const NewWindow& request) {
   record.transparent = config.transparent;
   record.decorations = config.decorations;
   record.panel = config.panel;
+  record.has_icon = request.icon && request.icon->valid();
   if (record.focused) {
     for (auto& [label, other] : windows_) other.focused = false;
   }

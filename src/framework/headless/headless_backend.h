@@ -35,6 +35,7 @@ struct WindowRecord {
   bool decorations = true;
   bool focusable = true;
   bool panel = false;
+  bool has_icon = false;  // made with a valid default window icon
 };
 
 // What a page receives: one event delivery.

@@ -1,8 +1,12 @@
 #include "framework/headless/recording_opener.h"
 
+#include "framework/services/url_policy.h"
+
 namespace talvero::framework::headless {
 
 util::Status RecordingOpener::open_url(std::string_view url) {
+  // The desktop opener's own rule, so headless answers equal the product's.
+  if (auto allowed = check_openable_url(url); !allowed) return allowed;
   std::lock_guard lock(mutex_);
   if (error_) return util::fail(*error_);
   urls_.emplace_back(url);

@@ -1,6 +1,6 @@
 #pragma once
-// An Opener for tests: records what it was asked to open, and fails with a
-// set error text when told to.
+// An Opener for tests: refuses what the desktop opener refuses, records what
+// it was asked to open, and fails with a set error text when told to.
 
 #include <filesystem>
 #include <mutex>

@@ -32,4 +32,10 @@ bool is_openable_url(std::string_view url) {
   return std::find(allowed.begin(), allowed.end(), scheme) != allowed.end();
 }
 
+util::Status check_openable_url(std::string_view url) {
+  if (is_openable_url(url)) return {};
+  return util::fail("Refused to open \"" + std::string(url) +
+                    "\": only http, https, mailto and tel addresses are opened");
+}
+
 }  // namespace talvero::framework

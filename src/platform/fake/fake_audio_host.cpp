@@ -176,7 +176,8 @@ class FakeStreamHandle final : public AudioStream {
 
 class FakeAudioHost::Device final : public AudioDevice {
  public:
-  Device(FakeAudioHost& host, FakeDeviceScript script) : host_(host), script_(std::move(script)) {}
+  Device(FakeAudioHost& host, std::uint64_t set, FakeDeviceScript script)
+      : host_(host), set_(set), script_(std::move(script)) {}
 
   util::Result<std::string> name() const override { return script_.name; }
   util::Result<std::vector<SupportedInputRange>> supported_input_configs() const override {
@@ -186,31 +187,33 @@ class FakeAudioHost::Device final : public AudioDevice {
   util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
                                                                InputDataCallback on_data,
                                                                InputErrorCallback on_error) override {
-    return host_.build(script_, config, std::move(on_data), std::move(on_error));
+    return host_.build(set_, script_, config, std::move(on_data), std::move(on_error));
   }
 
  private:
   FakeAudioHost& host_;
+  std::uint64_t set_;
   FakeDeviceScript script_;
 };
 
 // ---- host
 
 FakeAudioHost::FakeAudioHost() : records_(std::make_shared<Records>()) {
-  devices_.push_back(FakeDeviceScript{});
-  default_index_ = 0;
+  system_.devices.push_back(FakeDeviceScript{});
+  system_.default_index = 0;
 }
 
 FakeAudioHost::~FakeAudioHost() = default;
 
 void FakeAudioHost::set_devices(std::vector<FakeDeviceScript> devices) {
   std::lock_guard lock(mutex_);
-  devices_ = std::move(devices);
+  ++system_.set;
+  system_.devices = std::move(devices);
 }
 
 void FakeAudioHost::set_default_device(std::optional<std::size_t> index) {
   std::lock_guard lock(mutex_);
-  default_index_ = index;
+  system_.default_index = index;
 }
 
 void FakeAudioHost::set_enumeration_error(std::optional<std::string> text) {
@@ -218,21 +221,39 @@ void FakeAudioHost::set_enumeration_error(std::optional<std::string> text) {
   enumeration_error_ = std::move(text);
 }
 
+const FakeAudioHost::DeviceSet& FakeAudioHost::snapshot() {
+  if (!snapshot_) snapshot_ = system_;
+  return *snapshot_;
+}
+
 util::Result<std::vector<std::shared_ptr<AudioDevice>>> FakeAudioHost::devices() {
   std::lock_guard lock(mutex_);
   if (enumeration_error_) return util::fail(*enumeration_error_);
+  const DeviceSet& seen = snapshot();
   std::vector<std::shared_ptr<AudioDevice>> out;
-  for (const auto& script : devices_) out.push_back(std::make_shared<Device>(*this, script));
+  for (const auto& script : seen.devices) out.push_back(std::make_shared<Device>(*this, seen.set, script));
   return out;
 }
 
 std::shared_ptr<AudioDevice> FakeAudioHost::default_input_device() {
   std::lock_guard lock(mutex_);
-  if (!default_index_ || *default_index_ >= devices_.size()) return nullptr;
-  return std::make_shared<Device>(*this, devices_[*default_index_]);
+  const DeviceSet& seen = snapshot();
+  if (!seen.default_index || *seen.default_index >= seen.devices.size()) return nullptr;
+  return std::make_shared<Device>(*this, seen.set, seen.devices[*seen.default_index]);
 }
 
-util::Result<std::unique_ptr<AudioStream>> FakeAudioHost::build(const FakeDeviceScript& script,
+void FakeAudioHost::refresh_devices() {
+  std::lock_guard lock(mutex_);
+  snapshot_ = system_;
+  ++refreshes_;
+}
+
+int FakeAudioHost::refreshes() const {
+  std::lock_guard lock(mutex_);
+  return refreshes_;
+}
+
+util::Result<std::unique_ptr<AudioStream>> FakeAudioHost::build(std::uint64_t set, const FakeDeviceScript& script,
                                                                 const InputConfig& config,
                                                                 InputDataCallback on_data,
                                                                 InputErrorCallback on_error) {
@@ -242,6 +263,12 @@ util::Result<std::unique_ptr<AudioStream>> FakeAudioHost::build(const FakeDevice
     std::lock_guard lock(records_->mutex);
     records_->builds.push_back({name, config});
   }
+  bool unplugged = false;
+  {
+    std::lock_guard lock(mutex_);
+    unplugged = set != system_.set;
+  }
+  if (unplugged) return util::fail(audio_error::device_not_available());
   if (script.build_error) return util::fail(*script.build_error);
   auto stream = std::make_shared<FakeStream>(config, std::move(on_data), std::move(on_error));
   {

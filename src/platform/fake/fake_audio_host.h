@@ -1,7 +1,10 @@
 #pragma once
 // A scriptable audio input layer for tests. The device list, the default
 // device and every device's answers can be changed while it runs (to unplug
-// or add devices). Each stream is delivered to by hand (`FakeStream::deliver*`
+// or add devices); like the real layer, `devices()` and
+// `default_input_device()` answer the snapshot taken at their first call or
+// at the last `refresh_devices()`, and a device of an older snapshot that is
+// no longer scripted fails to build, as an unplugged one does. Each stream is delivered to by hand (`FakeStream::deliver*`
 // from the test thread, which then plays the audio thread), by a feeder
 // thread that plays a script of generated or recorded audio, or not at all (a
 // silent device). Everything built, played and dropped is recorded.
@@ -93,12 +96,16 @@ class FakeAudioHost final : public AudioHost {
   ~FakeAudioHost() override;
 
   // ---- script
+  // The system's devices; each call is a new set (the devices of the set
+  // before count as unplugged).
   void set_devices(std::vector<FakeDeviceScript> devices);
   // An index into the device list; none: no default input.
   void set_default_device(std::optional<std::size_t> index);
   void set_enumeration_error(std::optional<std::string> text);
 
   // ---- records
+  // Snapshots taken by `refresh_devices()`.
+  int refreshes() const;
   std::vector<FakeBuildRecord> builds() const;
   int plays() const;
   int drops() const;
@@ -111,18 +118,29 @@ class FakeAudioHost final : public AudioHost {
   // ---- AudioHost
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
+  void refresh_devices() override;
 
  private:
   class Device;
   friend class FakeStreamHandle;
   struct Records;
+  // The scripted devices and default input; `set` numbers each set_devices call.
+  struct DeviceSet {
+    std::uint64_t set = 0;
+    std::vector<FakeDeviceScript> devices;
+    std::optional<std::size_t> default_index;
+  };
 
-  util::Result<std::unique_ptr<AudioStream>> build(const FakeDeviceScript& script, const InputConfig& config,
-                                                   InputDataCallback on_data, InputErrorCallback on_error);
+  // Under mutex_: the snapshot, taken now if there is none.
+  const DeviceSet& snapshot();
+  util::Result<std::unique_ptr<AudioStream>> build(std::uint64_t set, const FakeDeviceScript& script,
+                                                   const InputConfig& config, InputDataCallback on_data,
+                                                   InputErrorCallback on_error);
 
   mutable std::mutex mutex_;
-  std::vector<FakeDeviceScript> devices_;
-  std::optional<std::size_t> default_index_;
+  DeviceSet system_;
+  std::optional<DeviceSet> snapshot_;
+  int refreshes_ = 0;
   std::optional<std::string> enumeration_error_;
   std::shared_ptr<Records> records_;
 };

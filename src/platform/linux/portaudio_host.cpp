@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/linux/alsa_device_set.h"
 #include "util/guard.h"
 
 namespace talvero::platform::linux_audio {
@@ -107,17 +109,28 @@ PaStreamParameters input_parameters(PaDeviceIndex index, int channels, PaSampleF
 
 }  // namespace
 
-// Initialisation state shared by the host, its devices and its streams.
+// Initialisation state shared by the host, its devices and its streams; every
+// member is used under pa_mutex.
 struct PortAudioHost::Shared {
-  bool initialized = false;   // under pa_mutex
+  bool initialized = false;
   std::uint64_t generation = 0;  // bumped by every (re)initialisation
   int open_streams = 0;
   std::string init_error;
+  // Whether ALSA's device set tells a change of PortAudio's device list: true
+  // when ALSA is the default host API; other hosts re-initialise on every
+  // refresh.
+  bool alsa_tracks_changes = false;
+  std::string alsa_devices;  // ALSA's device set as the snapshot was taken
+  // Probed ranges of this snapshot's devices; only non-empty ones, so a
+  // device that was busy when probed is probed again.
+  std::map<PaDeviceIndex, std::vector<SupportedInputRange>> probed;
 
-  // Under pa_mutex.
   bool ensure_initialized() {
     if (initialized) return true;
     silence_library_noise();
+    // Read before initialising: a change during the initialisation then shows
+    // at the next refresh.
+    std::string devices_now = alsa_device_set();
     PaError error = Pa_Initialize();
     if (error != paNoError) {
       init_error = pa_error_text(error);
@@ -125,17 +138,25 @@ struct PortAudioHost::Shared {
     }
     initialized = true;
     ++generation;
+    probed.clear();
+    alsa_devices = std::move(devices_now);
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(Pa_GetDefaultHostApi());
+    alsa_tracks_changes = api && api->type == paALSA;
     return true;
   }
 
-  // Under pa_mutex: a fresh device snapshot, unless a stream is open
-  // (terminating would close it).
-  bool rescan() {
-    if (initialized && open_streams == 0) {
-      Pa_Terminate();
-      initialized = false;
+  // A fresh device snapshot where the device set may have changed, unless a
+  // stream is open.
+  void refresh() {
+    if (!initialized) {
+      (void)ensure_initialized();
+      return;
     }
-    return ensure_initialized();
+    if (open_streams > 0) return;
+    if (alsa_tracks_changes && alsa_device_set() == alsa_devices) return;
+    Pa_Terminate();
+    initialized = false;
+    (void)ensure_initialized();
   }
 };
 
@@ -216,12 +237,14 @@ class PortAudioDevice final : public AudioDevice {
     if (channels_ == 0) return ranges;
     std::lock_guard lock(pa_mutex());
     if (!current()) return util::fail(audio_error::device_not_available());
+    if (auto known = shared_->probed.find(index_); known != shared_->probed.end()) return known->second;
     auto rate = static_cast<std::uint32_t>(default_rate_);
     for (SampleFormat format : kProbedFormats) {
       auto parameters = input_parameters(index_, channels_, *pa_format(format));
       if (Pa_IsFormatSupported(&parameters, nullptr, default_rate_) == paFormatIsSupported)
         ranges.push_back({channels_, rate, rate, format});
     }
+    if (!ranges.empty()) shared_->probed[index_] = ranges;
     return ranges;
   }
 
@@ -229,10 +252,16 @@ class PortAudioDevice final : public AudioDevice {
     if (channels_ == 0) return util::fail(audio_error::stream_type_not_supported());
     std::lock_guard lock(pa_mutex());
     if (!current()) return util::fail(audio_error::device_not_available());
+    InputConfig config{channels_, static_cast<std::uint32_t>(default_rate_), SampleFormat::F32};
+    // The F32 range is this very probe, already made.
+    if (auto known = shared_->probed.find(index_); known != shared_->probed.end()) {
+      for (const auto& range : known->second)
+        if (range.format == SampleFormat::F32) return config;
+    }
     auto parameters = input_parameters(index_, channels_, paFloat32);
     PaError error = Pa_IsFormatSupported(&parameters, nullptr, default_rate_);
     if (error != paFormatIsSupported) return util::fail(default_config_error(error));
-    return InputConfig{channels_, static_cast<std::uint32_t>(default_rate_), SampleFormat::F32};
+    return config;
   }
 
   util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
@@ -251,7 +280,12 @@ class PortAudioDevice final : public AudioDevice {
     PaStream* stream = nullptr;
     PaError error = Pa_OpenStream(&stream, &parameters, nullptr, config.sample_rate,
                                   paFramesPerBufferUnspecified, paNoFlag, stream_callback, state.get());
-    if (error != paNoError) return util::fail(build_error(error));
+    if (error != paNoError) {
+      // Probed while it could be opened; probe again next time (it may be
+      // busy now, or gone).
+      shared_->probed.erase(index_);
+      return util::fail(build_error(error));
+    }
     Pa_SetStreamFinishedCallback(stream, stream_finished);
     ++shared_->open_streams;
     return std::unique_ptr<AudioStream>(std::make_unique<PortAudioStream>(shared_, stream, std::move(state)));
@@ -292,7 +326,7 @@ PortAudioHost::~PortAudioHost() {
 
 util::Result<std::vector<std::shared_ptr<AudioDevice>>> PortAudioHost::devices() {
   std::lock_guard lock(pa_mutex());
-  if (!shared_->rescan()) return util::fail(shared_->init_error);
+  if (!shared_->ensure_initialized()) return util::fail(shared_->init_error);
   PaDeviceIndex count = Pa_GetDeviceCount();
   if (count < 0) return util::fail(pa_error_text(count));
   // Only the default host API's devices: JACK or OSS entries would repeat ALSA's.
@@ -312,6 +346,11 @@ std::shared_ptr<AudioDevice> PortAudioHost::default_input_device() {
   PaDeviceIndex index = Pa_GetDefaultInputDevice();
   if (index == paNoDevice) return nullptr;
   return make_device(shared_, index);
+}
+
+void PortAudioHost::refresh_devices() {
+  std::lock_guard lock(pa_mutex());
+  shared_->refresh();
 }
 
 }  // namespace talvero::platform::linux_audio

@@ -5,11 +5,14 @@
 // callbacks is made under one process-wide mutex. PortAudio has no
 // configuration ranges: a device with input channels gets one range per
 // sample format that `Pa_IsFormatSupported` accepts at its default rate, with
-// the channel count capped at 2 (ALSA plugin devices report 128). The device
-// list is a snapshot taken at initialisation; `devices()` takes a fresh one
-// (terminate and initialise again) while no stream is open, so microphones
-// plugged in later appear. A stream that stops by itself (the device went
-// away) is reported once through the error callback.
+// the channel count capped at 2 (ALSA plugin devices report 128); each
+// device's probed ranges are kept for the snapshot (probing opens the device,
+// a few milliseconds per format). The device list is a snapshot taken at
+// initialisation. `refresh_devices()` takes a fresh one (terminate and
+// initialise again) when ALSA's device set changed since, and only while no
+// stream is open: terminating would close a running recording, and the next
+// refresh catches up. A stream that stops by itself (the device went away) is
+// reported once through the error callback.
 
 #include <memory>
 
@@ -24,6 +27,7 @@ class PortAudioHost final : public AudioHost {
 
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
+  void refresh_devices() override;
 
   struct Shared;
 

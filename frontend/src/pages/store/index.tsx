@@ -1,4 +1,2 @@
-import { PlaceholderPage } from "../PlaceholderPage";
-
-export const DictionaryPage = () => <PlaceholderPage title="Dictionary" />;
-export const SettingsPage = () => <PlaceholderPage title="Settings" />;
+export { DictionaryPage } from "./DictionaryPage";
+export { SettingsPage } from "./SettingsPage";

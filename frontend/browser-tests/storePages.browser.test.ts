@@ -1,0 +1,75 @@
+import type { Page } from "playwright-core";
+import { expect, it } from "vitest";
+import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+
+const browser = browserForFile();
+
+// A user with the multilingual model installed, in local mode, with words.
+const SCRIPT = {
+  get_settings: {
+    transcriptionMode: "local",
+    sttEngine: "canary",
+    language: "de",
+    dictionary: [{ from: "my email", to: "ana@example.com" }],
+    promptWords: ["Talvero"],
+    transcriptionHistory: [{ id: "1", text: "kept native-side", timestamp: 1 }],
+  },
+  check_canary_model: { downloaded: true, modelPath: "/m/canary" },
+};
+
+async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
+  const opened = await openShellPage(browser(), "main", SCRIPT);
+  await opened.page.goto(`${browser().url}/index.html`);
+  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
+  await opened.page.getByRole("heading", { name, level: 1 }).waitFor();
+  return opened;
+}
+
+async function expectDrawn(page: Page) {
+  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
+  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
+}
+
+it("draws the Settings page and saves a language chosen in its select", async () => {
+  const { page, errors } = await openPage("Settings");
+  for (const heading of ["Transcription", "Audio", "Controls", "App Behavior"]) {
+    await expect(page.getByRole("heading", { name: heading, level: 2 }).isVisible()).resolves.toBe(true);
+  }
+  await expectDrawn(page);
+
+  await page.getByRole("combobox", { name: "Primary language" }).click();
+  await page.getByRole("option", { name: "Irish" }).click();
+  await page.getByRole("combobox", { name: "Primary language" }).getByText("Irish").waitFor();
+
+  const saved = await sentCommands(page, "update_settings");
+  expect(saved).toHaveLength(1);
+  expect(saved[0].settings).toMatchObject({ language: "ga", sttEngine: "canary", promptWords: ["Talvero"] });
+  expect(saved[0].settings).not.toHaveProperty("transcriptionHistory");
+  expect(errors).toEqual([]);
+  await page.close();
+});
+
+it("draws the Dictionary page and adds a word from its dialog, which Escape leaves open", async () => {
+  const { page, errors } = await openPage("Dictionary");
+  await page.getByText("my email").waitFor();
+  await expectDrawn(page);
+
+  await page.getByRole("button", { name: "Add word" }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByRole("tab", { name: "Listen for word" }).click();
+  const input = dialog.getByLabel("Word or phrase");
+  await input.fill("  Vite  ");
+  await expect(dialog.getByText("7 / 500 characters used").isVisible()).resolves.toBe(true);
+  await input.press("Escape");
+  await input.press("Enter");
+  await expect(dialog.isVisible()).resolves.toBe(true);
+  await expectDrawn(page);
+
+  await dialog.getByRole("button", { name: "Add word" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await page.getByText("Vite", { exact: true }).waitFor();
+  const saved = await sentCommands(page, "update_settings");
+  expect(saved.map((args) => (args.settings as { promptWords: string[] }).promptWords)).toEqual([["Talvero", "Vite"]]);
+  expect(errors).toEqual([]);
+  await page.close();
+});

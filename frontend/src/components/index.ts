@@ -1,0 +1,7 @@
+export { Accordion, AccordionContent, AccordionItem, AccordionTrigger } from "./Accordion";
+export { Button, type ButtonProps, type ButtonVariant } from "./Button";
+export { Dialog, DialogClose, DialogContent, DialogDescription, DialogTitle, DialogTrigger } from "./Dialog";
+export { Select, type SelectOption, type SelectProps } from "./Select";
+export { Switch, type SwitchProps } from "./Switch";
+export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
+export { cx } from "./cx";

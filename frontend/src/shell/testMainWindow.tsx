@@ -1,0 +1,55 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import { useState, type ReactNode } from "react";
+import { vi } from "vitest";
+import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
+import { buildNativeAPI, type NativeAPI } from "../native/nativeApi";
+import { fakeBridge } from "../native/testBridge";
+import { MainStateProvider, mainState } from "./MainState";
+import type { PageId } from "./sections";
+import { useMainData } from "./useMainData";
+
+type Answers = Record<string, unknown>;
+
+/**
+ * A native side answering like the browser tests' fake shell, with any
+ * command overridden by `script`: a value, a function giving the answer, or
+ * an Error whose message the command fails with.
+ */
+export function scriptedShell(script: Answers = {}) {
+  const fake = fakeBridge();
+  const answers: Answers = { ...FAKE_ANSWERS, ...script };
+  vi.mocked(fake.bridge.invoke).mockImplementation(async (command) => {
+    const value = answers[command];
+    if (value instanceof Error) throw value.message;
+    return typeof value === "function" ? value() : value;
+  });
+  const api = buildNativeAPI(fake.bridge);
+  /** The argument objects sent with one command, in order. */
+  const sent = (command: string) =>
+    vi.mocked(fake.bridge.invoke).mock.calls.filter(([name]) => name === command).map(([, args]) => args);
+  /** The settings objects sent with update_settings, in order. */
+  const savedSettings = () => sent("update_settings").map((args) => (args as { settings: Answers }).settings);
+  return { ...fake, api, sent, savedSettings };
+}
+
+function Harness({ api, children }: { api: NativeAPI; children: ReactNode }) {
+  const data = useMainData(api);
+  const [page, goTo] = useState<PageId>("home");
+  if (!data.loaded) return null;
+  return (
+    <MainStateProvider value={mainState(data, api, page, goTo)}>
+      <div data-testid="shown-page" data-page={page} />
+      {children}
+    </MainStateProvider>
+  );
+}
+
+/** Renders `ui` as a page of the main window over a scripted shell, once the window has loaded. */
+export async function renderInMainWindow(ui: ReactNode, script?: Answers) {
+  const shell = scriptedShell(script);
+  const view = render(<Harness api={shell.api}>{ui}</Harness>);
+  await waitFor(() => screen.getByTestId("shown-page"));
+  await shell.confirmAll();
+  const shownPage = () => screen.getByTestId("shown-page").dataset.page;
+  return { ...shell, view, shownPage };
+}
