@@ -1,7 +1,8 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { getNativeAPI } from "../native/getNativeAPI";
 import { MainStateProvider, mainState } from "./MainState";
 import { Sidebar } from "./Sidebar";
+import { signInRequest } from "./signInRule";
 import { FIRST_PAGE, LOWER_ENTRIES, UPPER_ENTRIES, type PageId } from "./sections";
 import { useMainData } from "./useMainData";
 import { useSoundCues } from "./useSoundCues";
@@ -29,12 +30,11 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   const [page, goTo] = useState<PageId>(FIRST_PAGE);
   useSoundCues(api, data.settings.uiSoundsEnabled === true);
 
-  const auth = data.authState;
+  const request = signInRequest(data.authState);
   useEffect(() => {
-    if (!auth) return;
-    if (!auth.authenticated) onSignInRequired(true);
-    else if (auth.needsOnboarding === true) onSignInRequired(false);
-  }, [auth, onSignInRequired]);
+    if (request) onSignInRequired(request === "restart");
+  }, [data.authState, request, onSignInRequired]);
+  const requestSignIn = useCallback(() => onSignInRequired(true), [onSignInRequired]);
 
   if (!data.loaded) {
     return <LoadingScreen />;
@@ -42,7 +42,7 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
 
   const Page = [...UPPER_ENTRIES, ...LOWER_ENTRIES].find((entry) => entry.id === page)?.page;
   return (
-    <MainStateProvider value={mainState(data, api, page, goTo)}>
+    <MainStateProvider value={mainState(data, api, page, goTo, requestSignIn)}>
       <div className="flex h-screen bg-tlv-brand-white text-tlv-black">
         <Sidebar current={page} onSelect={goTo} />
         <main className="min-w-0 flex-1 overflow-y-auto">{Page && <Page />}</main>
