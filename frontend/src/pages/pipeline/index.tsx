@@ -1,5 +1,5 @@
 import { PlaceholderPage } from "../PlaceholderPage";
 
-export const HomePage = () => <PlaceholderPage title="Home" />;
-export const HistoryPage = () => <PlaceholderPage title="Transcriptions" />;
+export { HomePage } from "./HomePage";
+export { TranscriptionsPage as HistoryPage } from "./TranscriptionsPage";
 export const OrvelPage = () => <PlaceholderPage title="Orvel" />;
