@@ -1,4 +1,4 @@
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
@@ -106,4 +106,24 @@ export async function pixelShares(page: Page, png: Buffer): Promise<{ differing:
     const count = pixels.length / 4;
     return { differing: differing / count, light: light / count };
   }, `data:image/png;base64,${png.toString("base64")}`);
+}
+
+// Delivers one event to the page the way the shell does, through the bridge's
+// entry point.
+export async function deliver(page: Page, event: string, payload: unknown) {
+  await page.evaluate(
+    ([name, data]) =>
+      (window as unknown as { __TLV_BRIDGE__: { _emit(m: unknown): void } }).__TLV_BRIDGE__._emit({
+        event: name,
+        payload: data,
+      }),
+    [event, payload] as const,
+  );
+}
+
+// Keeps a screenshot in test-results/ for a person to look at.
+export function keepScreenshot(name: string, png: Buffer) {
+  const folder = join(__dirname, "..", "test-results");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, name), png);
 }

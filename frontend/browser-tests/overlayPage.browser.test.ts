@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
+import { deliver, openShellPage, pixelShares, startBrowser, type Browser } from "./chromium";
 
 let browser: Browser;
 
@@ -13,18 +13,6 @@ afterAll(async () => {
 });
 
 const OVERLAY_EVENTS = ["show-overlay", "hide-overlay", "mic-level", "overlay-error", "overlay-message"];
-
-// Delivers one event the way the shell does, through the bridge's entry point.
-async function deliver(page: Page, event: string, payload: unknown) {
-  await page.evaluate(
-    ([name, data]) =>
-      (window as unknown as { __TLV_BRIDGE__: { _emit(m: unknown): void } }).__TLV_BRIDGE__._emit({
-        event: name,
-        payload: data,
-      }),
-    [event, payload] as const,
-  );
-}
 
 // The drawn pill, with transitions run to their end, on a transparent page.
 async function shootPill(page: Page, testId: string) {

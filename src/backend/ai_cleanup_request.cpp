@@ -1,8 +1,6 @@
 #include "backend/ai_cleanup_request.h"
 
-#include "backend/backend_json.h"
-#include "backend/http_transport.h"
-#include "backend/session_tokens.h"
+#include "backend/cloud_json_request.h"
 
 namespace talvero::backend {
 
@@ -16,9 +14,6 @@ Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*
 
 util::Result<Json> request_ai_cleanup(const AccountServices& services, store::StoreCells& store, SessionCells& session,
                                       const AiCleanupRequest& request) {
-  auto token = ensure_access_token(services, store, session);
-  if (!token) return util::fail(token.error());
-
   Json body = {
       {"text", request.text},
       {"cleanupLevel", request.level},
@@ -26,10 +21,7 @@ util::Result<Json> request_ai_cleanup(const AccountServices& services, store::St
       {"context", {{"appName", text_or_null(request.app_name)}, {"windowTitle", text_or_null(request.window_title)}}},
       {"vocabularyHint", text_or_null(request.vocabulary_hint)},
   };
-  auto sent =
-      send_request(services.request(HttpMethod::post, "/cloud/cleanup").bearer_token(token.value()).json_body(body));
-  if (!sent) return util::fail(sent.error().text());
-  return read_backend_json(sent.value());
+  return post_cloud_json(services, store, session, "/cloud/cleanup", body);
 }
 
 }  // namespace talvero::backend

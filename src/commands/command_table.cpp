@@ -5,6 +5,7 @@
 
 #include "commands/ai_cleanup_commands.h"
 #include "commands/application_commands.h"
+#include "commands/assistant_commands.h"
 #include "commands/audio_commands.h"
 #include "commands/copy_text_commands.h"
 #include "commands/history_commands.h"
@@ -16,10 +17,6 @@
 #include "commands/window_commands.h"
 
 namespace talvero::commands {
-
-CommandResult not_available_yet(CommandContext& context) {
-  return util::fail("Command " + std::string(context.command) + " is not available yet");
-}
 
 namespace {
 
@@ -45,12 +42,12 @@ std::vector<CommandSpec> build_table() {
       {"request_microphone_permission", kNone, {}, request_microphone_permission},
       {"copy_text", kNone, {{"text", Text}}, copy_text},
       {"copy_and_paste_text", kNone, {{"text", Text}}, copy_and_paste_text},
-      {"copy_assistant_answer", kNone, {{"text", Text}}, not_available_yet},
+      {"copy_assistant_answer", kNone, {{"text", Text}}, copy_assistant_answer},
       {"open_assistant_overlay",
        kNone,
        {{"prompt", Text}, {"answer", Text}, {"transcription", OptionalText}},
-       not_available_yet},
-      {"close_assistant_overlay", kNone, {}, not_available_yet},
+       open_assistant_overlay},
+      {"close_assistant_overlay", kNone, {}, close_assistant_overlay},
       {"open_application", kNone, {{"appName", Text}}, open_application},
 
       // Account.

@@ -29,7 +29,4 @@ const std::vector<CommandSpec>& command_table();
 // Exact byte match; none for any other name.
 const CommandSpec* find_command(std::string_view name);
 
-// The answer of a command whose body is not built yet: "Command {} is not available yet".
-CommandResult not_available_yet(CommandContext& context);
-
 }  // namespace talvero::commands

@@ -11,6 +11,21 @@
 
 namespace talvero::overlay {
 
+namespace {
+
+// The card's window could not be made, so the user never saw it: a later
+// restore must not bring it back, and follow-up mode does not start. Only
+// what this card set is undone; a newer overlay change is left alone.
+void forget_unshown_card(OverlayContext& context, std::uint64_t generation) {
+  context.clear_last_answer_of(generation);
+  if (context.is_current(generation)) {
+    context.set_mode(OverlayMode::Pill);
+    context.set_follow_up(false);
+  }
+}
+
+}  // namespace
+
 util::Json assistant_answer_payload(const std::string& prompt, const std::string& answer,
                                     const std::optional<std::string>& transcription, bool reset_history) {
   auto payload = util::Json::object();
@@ -32,11 +47,14 @@ void show_assistant_answer(const framework::AppHandle& app, const std::string& p
   auto payload = assistant_answer_payload(prompt, answer, transcription, reset_history);
   // Kept at once (not in the main-thread step), so that a close that comes
   // before that step has run cannot be undone by it.
-  context->store_last_answer(payload);
+  context->store_last_answer(payload, generation);
 
   (void)app.run_on_main([app, context, generation, payload] {
     auto panel = ensure_overlay_panel(app);
-    if (!panel) return;
+    if (!panel) {
+      forget_unshown_card(*context, generation);
+      return;
+    }
     show_overlay_panel(app, *panel, answer_card_position, kAnswerCardSize);
     (void)app.emit(util::events::kAssistantAnswer, payload);
     (void)app.emit(util::events::kAssistantFooterState, nullptr);

@@ -7,14 +7,20 @@ std::optional<util::Json> OverlayContext::last_answer() const {
   return last_answer_;
 }
 
-void OverlayContext::store_last_answer(util::Json payload) {
+void OverlayContext::store_last_answer(util::Json payload, std::uint64_t generation) {
   std::lock_guard lock(answer_mutex_);
   last_answer_ = std::move(payload);
+  last_answer_generation_ = generation;
 }
 
 void OverlayContext::clear_last_answer() {
   std::lock_guard lock(answer_mutex_);
   last_answer_.reset();
+}
+
+void OverlayContext::clear_last_answer_of(std::uint64_t generation) {
+  std::lock_guard lock(answer_mutex_);
+  if (last_answer_ && last_answer_generation_ == generation) last_answer_.reset();
 }
 
 std::shared_ptr<framework::Window> OverlayContext::panel() const {

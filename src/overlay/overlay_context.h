@@ -35,10 +35,14 @@ class OverlayContext {
   bool follow_up() const { return follow_up_.load(std::memory_order_acquire); }
   void set_follow_up(bool on) { follow_up_.store(on, std::memory_order_release); }
 
-  // The payload of the answer card shown last, until follow-up mode ends.
+  // The payload of the answer card shown last, until follow-up mode ends,
+  // with the generation of the card that stored it.
   std::optional<util::Json> last_answer() const;
-  void store_last_answer(util::Json payload);
+  void store_last_answer(util::Json payload, std::uint64_t generation = 0);
   void clear_last_answer();
+  // Clears the last answer only while it is still the one stored by the card
+  // of `generation`.
+  void clear_last_answer_of(std::uint64_t generation);
 
   // The overlay window once it has been made; it is never destroyed.
   std::shared_ptr<framework::Window> panel() const;
@@ -51,6 +55,7 @@ class OverlayContext {
 
   mutable std::mutex answer_mutex_;
   std::optional<util::Json> last_answer_;
+  std::uint64_t last_answer_generation_ = 0;
 
   mutable std::mutex panel_mutex_;
   std::shared_ptr<framework::Window> panel_;

@@ -101,6 +101,21 @@ void hide_overlay(const framework::AppHandle& app) {
   });
 }
 
+util::Status hide_overlay_for_capture(const framework::AppHandle& app) {
+  auto context = overlay_context(app);
+  if (!context) return {};
+  (void)context->next_generation();
+  context->set_mode(OverlayMode::Pill);
+  // The panel goes at once, not after the usual 300 ms: the capture follows
+  // shortly and must find the screen below it.
+  return app.run_on_main_sync([app, context] {
+    auto panel = existing_panel(app, *context);
+    if (!panel) return;
+    (void)app.emit(util::events::kHideOverlay, nullptr);
+    hide_overlay_panel(*panel);
+  });
+}
+
 bool forward_overlay_state_to_footer(const framework::AppHandle& app,
                                      const std::optional<std::string>& state) {
   auto context = overlay_context(app);

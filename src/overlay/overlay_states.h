@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/app_handle.h"
+#include "util/result.h"
 
 namespace talvero::overlay {
 
@@ -29,6 +30,14 @@ void show_overlay_message(const framework::AppHandle& app, const std::string& me
 // with a stored answer it re-shows the answer card with an empty footer and
 // hides nothing.
 void hide_overlay(const framework::AppHandle& app);
+
+// Hides the overlay at once so that a screen capture does not show it, in
+// follow-up mode too (the follow-up flag and the stored answer stay): a new
+// generation, the pill mode, `hide-overlay` and the panel hidden, in one
+// main-thread step that this call waits for. Unlike the other operations it
+// waits for the main thread, so it must not be called by a thread the main
+// thread may wait for. Fails only when the main loop has ended.
+util::Status hide_overlay_for_capture(const framework::AppHandle& app);
 
 // In follow-up mode with a stored answer: re-shows the answer card and puts
 // `state` (none: an empty footer) into its footer, and answers true; the

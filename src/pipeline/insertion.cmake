@@ -2,5 +2,6 @@
 # and the insertion with fallback.
 target_sources(talvero_pipeline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/paste_restore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posted_shortcut.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_insertion.cpp
 )

@@ -16,6 +16,7 @@
 #include "platform/screen_capture.h"
 #include "speech/local_transcriber.h"
 #include "store/store_cells.h"
+#include "util/sleeper.h"
 
 namespace talvero::pipeline {
 
@@ -33,6 +34,9 @@ struct PipelineContext {
   std::shared_ptr<PasteRestore> paste_restore = std::make_shared<PasteRestore>();
   // On-device recognition; none: the process-wide transcriber with the real engines.
   std::shared_ptr<speech::LocalTranscriber> local_transcriber = nullptr;
+  // The assistant flows' fixed waits on the worker (the copy polling, the
+  // pause before a capture); tests make them exact.
+  util::Sleeper sleep = util::real_sleeper();
 };
 
 }  // namespace talvero::pipeline

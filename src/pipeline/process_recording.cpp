@@ -31,6 +31,7 @@ constexpr std::string_view kNoSpeechOverlay = "No speech detected";
 constexpr std::string_view kSilentMessage =
     "No speech was detected. Try speaking closer to the microphone and confirm the correct input is selected.";
 constexpr std::string_view kEmptyTranscriptMessage = "No speech detected. Please try again.";
+constexpr std::string_view kAssistantOfflineMessage = "Orvel is offline: typed instead";
 
 class Job {
  public:
@@ -65,7 +66,7 @@ class Job {
                                   recording.sample_rate, follow_up_);
     const auto* dictation = std::get_if<RoutedAsDictation>(&routed);
     if (!dictation) return;
-    finish_dictation(outcome.value(), dictation->text, dictation->may_hide_overlay);
+    finish_dictation(outcome.value(), dictation->text, dictation->assistant_offline);
   }
 
   // A fault inside the job, reported like a failed recognition.
@@ -73,7 +74,7 @@ class Job {
 
  private:
   void finish_dictation(const speech::TranscriptionOutcome& outcome, const std::string& transcript,
-                        bool may_hide_overlay) {
+                        bool assistant_offline) {
     std::optional<CleanupOutcome> cleanup;
     const Json settings = store::read_setting_values(*context_.store).json();
     if (cleanup_applies(settings, backend::cloud_available(*context_.store), transcript)) {
@@ -93,7 +94,13 @@ class Job {
     emit(util::events::kTranscriptionCompleted, Json(final_text));
 
     insert_once(final_text);
-    if (may_hide_overlay) overlay::hide_overlay(context_.app);
+    // A wake-phrase command typed because the assistant could not be reached:
+    // the user is told so in the pill, which hides itself after 2 s.
+    if (assistant_offline) {
+      overlay::show_overlay_message(context_.app, std::string(kAssistantOfflineMessage));
+    } else {
+      overlay::hide_overlay(context_.app);
+    }
   }
 
   // {originalText} only when a cleanup model really changed the transcript.

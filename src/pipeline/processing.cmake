@@ -1,6 +1,5 @@
 # The processing pipeline: from a finished recording to the final text.
 target_sources(talvero_pipeline PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/assistant_routing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cleanup_step.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary_replacements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_recording.cpp

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "pipeline/posted_shortcut.h"
 #include "util/page_events.h"
 #include "util/unicode.h"
 
@@ -57,19 +58,6 @@ void schedule_restore(const PipelineContext& context, std::string pasted, std::s
       });
 }
 
-util::Status post_paste_shortcut(const PipelineContext& context) {
-  if (!context.keys) return util::fail(std::string(platform::kNoInputPermissionText));
-  auto opened = context.keys->open();
-  if (!opened) return util::fail(opened.error());
-  platform::KeyEvents& keys = *opened.value();
-  if (auto pressed = keys.press(platform::ShortcutKey::Modifier); !pressed) return pressed;
-  auto clicked = keys.click(platform::ShortcutKey::V);
-  auto released = keys.release(platform::ShortcutKey::Modifier);
-  if (!clicked) return util::fail(std::string(kPasteShortcutFailedPrefix) + clicked.error());
-  if (!released) return util::fail(std::string(kPasteShortcutFailedPrefix) + released.error());
-  return {};
-}
-
 // Copies `text` after a failed paste; the notice goes out only when the copy
 // worked (the main window plays its completion cue on it).
 Json copy_after_failed_paste(const PipelineContext& context, const std::string& text) {
@@ -108,7 +96,8 @@ util::Status paste_text(const PipelineContext& context, const std::string& text)
   if (!swapped) return util::fail(swapped.error());
   if (!swapped.value()) return util::fail(swapped.value().error());
 
-  if (auto posted = post_paste_shortcut(context); !posted) return posted;
+  auto posted = post_control_shortcut(context, platform::ShortcutKey::V, kPasteShortcutFailedPrefix);
+  if (!posted) return posted;
 
   if (const std::optional<std::string>& saved = swapped.value().value()) {
     (void)context.app.run_on_main_sync([&] { schedule_restore(context, text, *saved); });
@@ -134,15 +123,20 @@ Json copy_text_to_clipboard(const PipelineContext& context, const std::string& t
 }
 
 Json insert_text_with_fallback(const PipelineContext& context, const std::string& text) {
+  return insert_text_reporting_fallback(context, text).answer;
+}
+
+Insertion insert_text_reporting_fallback(const PipelineContext& context, const std::string& text) {
   auto pasted = paste_text(context, normalize_insert_text(text));
   if (pasted) {
     (void)context.app.emit(util::events::kTextInserted, nullptr);
-    return Json{{"success", true}, {"message", kTextInsertedMessage}};
+    return {InsertedBy::Paste, Json{{"success", true}, {"message", kTextInsertedMessage}}};
   }
   // The text as given, not normalised: what the caller asked to insert.
   Json copied = copy_after_failed_paste(context, text);
-  if (!copied.value("success", false)) return copied;
-  return Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}};
+  if (!copied.value("success", false)) return {InsertedBy::Nothing, std::move(copied)};
+  return {InsertedBy::Clipboard,
+          Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}}};
 }
 
 void insert_pipeline_text(const PipelineContext& context, const std::string& final_text) {

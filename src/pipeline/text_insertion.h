@@ -27,6 +27,16 @@ util::Json copy_text_to_clipboard(const PipelineContext& context, const std::str
 // {success: true, message: "Text inserted"} or {success: false, message}.
 util::Json insert_text_with_fallback(const PipelineContext& context, const std::string& text);
 
+// What the insertion with fallback did, for callers that add their own
+// notice: the text was pasted, left on the clipboard after a failed paste, or
+// neither.
+enum class InsertedBy { Paste, Clipboard, Nothing };
+struct Insertion {
+  InsertedBy by;
+  util::Json answer;  // as insert_text_with_fallback answers
+};
+Insertion insert_text_reporting_fallback(const PipelineContext& context, const std::string& text);
+
 // The pipeline's own insertion of the final text (normalised, one space appended).
 void insert_pipeline_text(const PipelineContext& context, const std::string& final_text);
 

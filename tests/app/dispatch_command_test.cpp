@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "commands/command_table.h"
 #include "framework/app.h"
 #include "framework/headless/headless_backend.h"
 #include "managers/audio_recording_manager.h"
@@ -118,11 +119,6 @@ TEST_F(DispatchCommand, InjectsTheManagedStateWhateverThePayloadHolds) {
 
   audio_manager_->is_recording->store(true);
   EXPECT_EQ(dispatch(app_, "get_recording_state", Json{{"audioManager", false}}).answer.get().value, Json(true));
-}
-
-TEST_F(DispatchCommand, AnswersCommandsWithoutABodyYet) {
-  EXPECT_EQ(error_of("copy_assistant_answer", Json{{"text", "hello"}}),
-            "Command copy_assistant_answer is not available yet");
 }
 
 }  // namespace

@@ -3,11 +3,6 @@
 // whose clipboard text is back afterwards; and on a server without XTEST the
 // text is copied and the copy is announced to the pages.
 
-#include <gio/gio.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +15,7 @@
 #include "framework/access_rules.h"
 #include "framework/app.h"
 #include "gtk_test_support.h"
+#include "helper_process.h"
 #include "pipeline/text_insertion.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/xcb_key_sender.h"
@@ -52,67 +48,12 @@ pipeline::PipelineContext insertion_context(AppHandle app) {
   return context;
 }
 
-// The helper process with its text field; its report lines are read on the
-// main loop. Closing its standard input ends it.
-class PasteTarget {
+// The helper process with its text field, holding `clipboard_text` on the clipboard.
+class PasteTarget : public testing::HelperProcess {
  public:
   bool start(std::string_view clipboard_text) {
-    std::string program = TALVERO_PASTE_TARGET;
-    std::string text(clipboard_text);
-    char* argv[] = {program.data(), text.data(), nullptr};
-    int output = -1;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
-                                  &input_, &output, nullptr, nullptr)) {
-      return false;
-    }
-    channel_ = g_io_channel_unix_new(output);
-    g_io_channel_set_close_on_unref(channel_, TRUE);
-    watch_ = g_io_add_watch(channel_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_output, this);
-    return true;
+    return HelperProcess::start({TALVERO_PASTE_TARGET, std::string(clipboard_text)});
   }
-  ~PasteTarget() {
-    if (watch_) g_source_remove(watch_);
-    if (channel_) g_io_channel_unref(channel_);
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      g_spawn_close_pid(pid_);
-    }
-  }
-  void send(std::string_view line) {
-    std::string out = std::string(line) + "\n";
-    (void)!write(input_, out.data(), out.size());
-  }
-  bool saw(std::string_view line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
-  std::string lines() const {
-    std::string all;
-    for (const auto& line : lines_) all += line + "\n";
-    return all;
-  }
-
- private:
-  static gboolean on_output(GIOChannel* channel, GIOCondition, gpointer data) {
-    auto* self = static_cast<PasteTarget*>(data);
-    gchar* line = nullptr;
-    gsize length = 0;
-    if (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-      g_free(line);
-      self->watch_ = 0;
-      return FALSE;
-    }
-    std::string text(line, length);
-    g_free(line);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    self->lines_.push_back(std::move(text));
-    return TRUE;
-  }
-
-  GPid pid_ = 0;
-  int input_ = -1;
-  GIOChannel* channel_ = nullptr;
-  guint watch_ = 0;
-  std::vector<std::string> lines_;
 };
 
 TEST(DesktopInsertion, PastesIntoAnotherProcessAndBringsBackItsClipboardText) {

@@ -119,5 +119,18 @@ TEST(AssistantAnswer, EndingFollowUpHidesAndForgetsTheAnswer) {
   EXPECT_EQ(o.events().back(), "show-overlay \"processing\"");
 }
 
+// A card whose window cannot be made (no monitor) was never seen: it must
+// not come back through a restore, and follow-up mode does not start.
+TEST(AssistantAnswer, CardWithoutAWindowIsForgotten) {
+  OverlayApp o(std::vector<framework::Monitor>{});
+  show_assistant_answer(o.app(), "capital of France", "Paris", std::nullopt, false);
+  EXPECT_TRUE(o.events().empty());
+  EXPECT_EQ(o.context->mode(), OverlayMode::Pill);
+  EXPECT_FALSE(o.context->follow_up());
+  EXPECT_FALSE(o.context->last_answer());
+  EXPECT_FALSE(restore_assistant_answer(o.app()));
+  EXPECT_FALSE(forward_overlay_state_to_footer(o.app(), std::string("recording")));
+}
+
 }  // namespace
 }  // namespace talvero::overlay

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "overlay/assistant_answer.h"
 #include "overlay/overlay_states.h"
 #include "overlay_app.h"
 
@@ -130,6 +131,39 @@ TEST(OverlayStates, HideBeforeAnyWindowOnlyTakesAGeneration) {
   EXPECT_EQ(o.context->generation(), before + 1);
   EXPECT_TRUE(o.events().empty());
   EXPECT_EQ(o.backend().pending_timers(), 0u);
+  EXPECT_FALSE(o.backend().window_record(kOverlayLabel));
+}
+
+// Before a screen capture the card goes at once, even in follow-up mode,
+// which itself stays: the next hide brings the card back.
+TEST(OverlayStates, HideForCaptureHidesTheCardAtOnceAndKeepsFollowUp) {
+  OverlayApp o;
+  o.make_panel();
+  show_assistant_answer(o.app(), "q", "a", std::nullopt, false);
+  o.at(100);
+  const auto before = o.context->generation();
+
+  ASSERT_TRUE(hide_overlay_for_capture(o.app()));
+  EXPECT_EQ(o.context->generation(), before + 1);
+  EXPECT_EQ(o.context->mode(), OverlayMode::Pill);
+  EXPECT_FALSE(o.panel_record().visible);
+  EXPECT_EQ(o.events().back(), "hide-overlay null");
+  EXPECT_TRUE(o.context->follow_up());
+  EXPECT_TRUE(o.context->last_answer());
+  o.at(600);
+  EXPECT_EQ(o.count("assistant-answer"), 2u);  // the re-send at 200 ms is stale
+
+  hide_overlay(o.app());
+  EXPECT_TRUE(o.panel_record().visible);
+  EXPECT_EQ(o.context->mode(), OverlayMode::Card);
+}
+
+TEST(OverlayStates, HideForCaptureWithoutAWindowOnlyTakesAGeneration) {
+  OverlayApp o;
+  const auto before = o.context->generation();
+  ASSERT_TRUE(hide_overlay_for_capture(o.app()));
+  EXPECT_EQ(o.context->generation(), before + 1);
+  EXPECT_TRUE(o.events().empty());
   EXPECT_FALSE(o.backend().window_record(kOverlayLabel));
 }
 

@@ -1,5 +1,6 @@
 import { vi } from "vitest";
 import type { Bridge, BridgeEvent, Unlisten } from "./bridge";
+import { resetNativeAPIForTests } from "./getNativeAPI";
 
 // A bridge whose listens stay pending until the test confirms or refuses them.
 export function fakeBridge(platform = "linux") {
@@ -59,3 +60,18 @@ export function fakeBridge(platform = "linux") {
 }
 
 export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Publishes a fresh fake bridge as this page's shell bridge, as a test of a
+// whole page needs; `removeFakeBridge` takes it away again.
+export function installFakeBridge(windowLabel = "main") {
+  const fake = fakeBridge();
+  fake.bridge.windowLabel = windowLabel;
+  window.__TLV__ = fake.bridge;
+  resetNativeAPIForTests();
+  return fake;
+}
+
+export function removeFakeBridge() {
+  delete window.__TLV__;
+  resetNativeAPIForTests();
+}

@@ -8,6 +8,8 @@ export const OVERLAY_EVENTS: OverlayEvent["event"][] = [
   "mic-level",
   "overlay-error",
   "overlay-message",
+  "assistant-answer",
+  "assistant-footer-state",
 ];
 
 function release(unlisten: Unlisten) {

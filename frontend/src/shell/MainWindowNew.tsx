@@ -4,6 +4,7 @@ import { MainStateProvider, mainState } from "./MainState";
 import { Sidebar } from "./Sidebar";
 import { signInRequest } from "./signInRule";
 import { FIRST_PAGE, LOWER_ENTRIES, UPPER_ENTRIES, type PageId } from "./sections";
+import { useAssistantReactions } from "./useAssistantReactions";
 import { useMainData } from "./useMainData";
 import { useSoundCues } from "./useSoundCues";
 
@@ -29,6 +30,7 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   const data = useMainData(api);
   const [page, goTo] = useState<PageId>(FIRST_PAGE);
   useSoundCues(api, data.settings.uiSoundsEnabled === true);
+  const assistantStatus = useAssistantReactions(api, data.reloadHistory);
 
   const request = signInRequest(data.authState);
   useEffect(() => {
@@ -43,7 +45,7 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   const Page = [...UPPER_ENTRIES, ...LOWER_ENTRIES].find((entry) => entry.id === page)?.page;
   return (
     <MainStateProvider value={mainState(data, api, page, goTo, requestSignIn)}>
-      <div className="flex h-screen bg-tlv-brand-white text-tlv-black">
+      <div className="flex h-screen bg-tlv-brand-white text-tlv-black" data-assistant-status={assistantStatus}>
         <Sidebar current={page} onSelect={goTo} />
         <main className="min-w-0 flex-1 overflow-y-auto">{Page && <Page />}</main>
       </div>

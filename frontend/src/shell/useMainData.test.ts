@@ -144,7 +144,8 @@ describe("keeping in step", () => {
     await waitFor(() => expect(sent("get_available_microphones")).toHaveLength(2));
   });
 
-  it.each(["transcription-completed", "assistant-answer-completed"])(
+  // The assistant's answers reload it through the assistant reactions.
+  it.each(["transcription-completed"])(
     "reloads the history on %s",
     async (event) => {
       const item = { id: "1", text: "hello", timestamp: 1 };
@@ -166,6 +167,16 @@ describe("keeping in step", () => {
     expect(result.current.models.canary).toEqual({ state: "ready", progress });
     expect(result.current.models.parakeet).toEqual({ state: "unknown" });
   });
+});
+
+it("reloads the history on request", async () => {
+  const { result, bridge } = await mounted();
+  const history = [{ id: "1", kind: "assistant", text: "answer" }];
+  vi.mocked(bridge.invoke).mockImplementation(async (command) =>
+    command === "get_transcription_history" ? history : null,
+  );
+  await act(() => result.current.reloadHistory());
+  expect(result.current.history).toEqual(history);
 });
 
 describe("refreshing the account state", () => {

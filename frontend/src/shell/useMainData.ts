@@ -187,7 +187,6 @@ export function useMainData(api: NativeAPI | undefined): MainData {
         void listMicrophones();
       }),
       api.onTranscriptionCompleted(reload),
-      api.onAssistantAnswerCompleted(reload),
       api.onParakeetDownloadProgress(progress("parakeet")),
       api.onCanaryDownloadProgress(progress("canary")),
     ];

@@ -28,7 +28,10 @@ class FakeKeyEvents final : public KeyEvents {
     return log_->record(FakeKeySender::Step::Release, "release " + key_name(key));
   }
   util::Status click(ShortcutKey key) override {
-    return log_->record(FakeKeySender::Step::Click, "click " + key_name(key));
+    auto clicked = log_->record(FakeKeySender::Step::Click, "click " + key_name(key));
+    // Run outside the log's lock: the reaction may post keys itself.
+    if (auto reaction = log_->reaction(key); clicked && reaction) reaction();
+    return clicked;
   }
 
  private:
@@ -44,6 +47,12 @@ util::Status FakeKeySender::Log::record(Step step, std::string entry) {
   return {};
 }
 
+std::function<void()> FakeKeySender::Log::reaction(ShortcutKey key) {
+  std::lock_guard lock(mutex);
+  auto found = reactions.find(key);
+  return found == reactions.end() ? std::function<void()>() : found->second;
+}
+
 util::Result<std::unique_ptr<KeyEvents>> FakeKeySender::open() {
   if (auto opened = log_->record(Step::Open, "open"); !opened) return util::fail(opened.error());
   return std::unique_ptr<KeyEvents>(std::make_unique<FakeKeyEvents>(log_));
@@ -53,6 +62,12 @@ void FakeKeySender::fail(Step step, std::optional<std::string> error_text) {
   std::lock_guard lock(log_->mutex);
   if (error_text) log_->failures[step] = std::move(*error_text);
   else log_->failures.erase(step);
+}
+
+void FakeKeySender::on_click(ShortcutKey key, std::function<void()> reaction) {
+  std::lock_guard lock(log_->mutex);
+  if (reaction) log_->reactions[key] = std::move(reaction);
+  else log_->reactions.erase(key);
 }
 
 std::vector<std::string> FakeKeySender::posted() const {

@@ -1,8 +1,10 @@
 #pragma once
 // A key sender for tests: it records what was posted ("open", "press
 // Modifier", "click V", "release Modifier", ...; a failed attempt is recorded
-// too) and can fail any step with a given text.
+// too) and can fail any step with a given text. A test can play the focused
+// application's part by reacting to a key (the copy shortcut's C, say).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,8 @@ class FakeKeySender final : public KeySender {
 
   // Every later attempt of `step` fails with `error_text`; none lets it succeed again.
   void fail(Step step, std::optional<std::string> error_text);
+  // Runs `reaction` after each successful click of `key` (none: no reaction).
+  void on_click(ShortcutKey key, std::function<void()> reaction);
   std::vector<std::string> posted() const;
   void clear();
 
@@ -30,7 +34,10 @@ class FakeKeySender final : public KeySender {
     std::mutex mutex;
     std::vector<std::string> entries;
     std::map<Step, std::string> failures;
+    std::map<ShortcutKey, std::function<void()>> reactions;
     util::Status record(Step step, std::string entry);
+    // The reaction to a click of `key`, if any.
+    std::function<void()> reaction(ShortcutKey key);
   };
 
  private:

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { ERROR_TOAST_ID } from "../../app/errorToast";
 import { renderInMainWindow } from "../../shell/testMainWindow";
 import { MicrophoneAlert } from "./MicrophoneAlert";
 import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlert";
@@ -102,7 +103,7 @@ describe("alert card", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(toast.error).not.toHaveBeenCalled();
     act(() => deliver("processing-error", "Cloud transcription failed"));
-    expect(toast.error).toHaveBeenCalledWith("Cloud transcription failed");
+    expect(toast.error).toHaveBeenCalledWith("Error", { id: ERROR_TOAST_ID, description: "Cloud transcription failed" });
   });
 
   it("shows no card for an unsupported status", async () => {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { toast } from "sonner";
+import { showErrorToast } from "../../app/errorToast";
 import { useMainState } from "../../shell/MainState";
 import { currentMicrophoneName } from "../../shell/microphones";
 import {
@@ -12,12 +12,10 @@ import {
   type TranscriptionEmpty,
 } from "./microphoneAlert";
 
-const showErrorToast = (text: string) => void toast.error(text);
-
 /**
  * The Home page's microphone alert: asked once from the permission status,
  * then kept by the recording events. Texts that call for no card go to
- * `showError` (the error toast unless the page has its own place for them).
+ * `showError` (the window's error toast unless the page has its own place for them).
  */
 export function useMicrophoneAlert(showError: (text: string) => void = showErrorToast) {
   const { api, microphones, settings, defaultMicrophone } = useMainState();

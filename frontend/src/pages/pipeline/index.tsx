@@ -1,5 +1,3 @@
-import { PlaceholderPage } from "../PlaceholderPage";
-
 export { HomePage } from "./HomePage";
+export { OrvelPage } from "./orvel/OrvelPage";
 export { TranscriptionsPage as HistoryPage } from "./TranscriptionsPage";
-export const OrvelPage = () => <PlaceholderPage title="Orvel" />;
