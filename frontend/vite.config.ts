@@ -23,5 +23,8 @@ export default defineConfig({
     environment: "happy-dom",
     setupFiles: ["./src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}", "bridge/**/*.test.{ts,tsx}"],
+    // A whole page rendered under happy-dom can take more than the default
+    // 5 s on a loaded machine; the tests wait on conditions, not on time.
+    testTimeout: 20_000,
   },
 });

@@ -1,24 +1,10 @@
-import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
-async function openPage(name: string, script: Record<string, unknown> = {}): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser(), "main", script);
-  await opened.page.goto(`${browser().url}/index.html`);
-  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
-  await opened.page.getByRole("heading", { name, level: 1 }).waitFor();
-  return opened;
-}
-
-async function expectDrawn(page: Page) {
-  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
-}
-
 it("draws the Account page and arms the reset only for the typed phrase", async () => {
-  const { page, errors } = await openPage("Account");
+  const { page, errors } = await openMainPage(browser(), "Account");
   await page.getByText("ana@example.com").waitFor();
   for (const heading of ["Profile", "Data & Privacy"]) {
     await expect(page.getByRole("heading", { name: heading, level: 2 }).isVisible()).resolves.toBe(true);
@@ -41,7 +27,7 @@ it("draws the Account page and arms the reset only for the typed phrase", async 
 });
 
 it("draws the Help page and sends a support request from its last item", async () => {
-  const { page, errors } = await openPage("Help");
+  const { page, errors } = await openMainPage(browser(), "Help");
   await page.getByRole("button", { name: "Required permissions and how to set them" }).click();
   await page.getByText("so it needs an X11 session").waitFor();
   await expectDrawn(page);
@@ -60,7 +46,7 @@ it("draws the Help page and sends a support request from its last item", async (
 });
 
 it("draws the Feedback page and submits a rating with ideas", async () => {
-  const { page, errors } = await openPage("Feedback");
+  const { page, errors } = await openMainPage(browser(), "Feedback");
   await page.getByRole("button", { name: "4 of 5" }).click();
   await page.getByPlaceholder("Tell us what we can do better...").fill("More languages offline");
   await expectDrawn(page);

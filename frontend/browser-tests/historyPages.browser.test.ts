@@ -1,6 +1,5 @@
-import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
@@ -20,21 +19,8 @@ const SCRIPT = {
   ],
 };
 
-async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser(), "main", SCRIPT);
-  await opened.page.goto(`${browser().url}/index.html`);
-  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
-  await opened.page.getByRole("heading", { name, level: 1 }).waitFor({ state: "attached" });
-  return opened;
-}
-
-async function expectDrawn(page: Page) {
-  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
-}
-
 it("draws Home with the shortcut chips and recent activity, and its link leads to Transcriptions", async () => {
-  const { page, errors } = await openPage("Home");
+  const { page, errors } = await openMainPage(browser(), "Home", SCRIPT);
   await page.getByText("Recent activity").waitFor();
   for (const chip of ["Super", "⇧ Shift", "K"]) {
     await expect(page.locator("kbd", { hasText: chip }).isVisible()).resolves.toBe(true);
@@ -49,7 +35,7 @@ it("draws Home with the shortcut chips and recent activity, and its link leads t
 });
 
 it("draws Transcriptions and deletes an entry from the shell's history", async () => {
-  const { page, errors } = await openPage("Transcriptions");
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", SCRIPT);
   await page.getByText("6 items").waitFor();
   await expect(page.getByText("Backed up in cloud").isVisible()).resolves.toBe(true);
   await expectDrawn(page);
@@ -65,7 +51,7 @@ it("draws Transcriptions and deletes an entry from the shell's history", async (
 });
 
 it("draws the model rows and records a shortcut in the Settings page", async () => {
-  const { page, errors } = await openPage("Settings");
+  const { page, errors } = await openMainPage(browser(), "Settings", SCRIPT);
   await page.getByText("Installed", { exact: true }).waitFor();
   await expect(page.getByRole("button", { name: "Download" }).count()).resolves.toBe(1);
   const recorder = page.getByTestId("shortcut-recorder");

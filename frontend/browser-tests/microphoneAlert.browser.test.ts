@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openShellPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
@@ -13,8 +13,7 @@ it("shows Home's microphone card for a missing microphone and dismisses it", asy
   await card.waitFor({ timeout: 15_000 });
   await page.getByRole("button", { name: "No microphone" }).waitFor();
 
-  const screenshot = await page.screenshot({ type: "png", animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
+  await expectDrawn(page);
 
   await card.getByRole("button", { name: "Open Microphone Settings" }).click();
   await card.getByRole("button", { name: "Dismiss" }).click();

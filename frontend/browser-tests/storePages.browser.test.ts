@@ -1,6 +1,5 @@
-import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
@@ -17,21 +16,8 @@ const SCRIPT = {
   check_canary_model: { downloaded: true, modelPath: "/m/canary" },
 };
 
-async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser(), "main", SCRIPT);
-  await opened.page.goto(`${browser().url}/index.html`);
-  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
-  await opened.page.getByRole("heading", { name, level: 1 }).waitFor();
-  return opened;
-}
-
-async function expectDrawn(page: Page) {
-  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
-}
-
 it("draws the Settings page and saves a language chosen in its select", async () => {
-  const { page, errors } = await openPage("Settings");
+  const { page, errors } = await openMainPage(browser(), "Settings", SCRIPT);
   for (const heading of ["Transcription", "Audio", "Controls", "App Behavior"]) {
     await expect(page.getByRole("heading", { name: heading, level: 2 }).isVisible()).resolves.toBe(true);
   }
@@ -50,7 +36,7 @@ it("draws the Settings page and saves a language chosen in its select", async ()
 });
 
 it("draws the Dictionary page and adds a word from its dialog, which Escape leaves open", async () => {
-  const { page, errors } = await openPage("Dictionary");
+  const { page, errors } = await openMainPage(browser(), "Dictionary", SCRIPT);
   await page.getByText("my email").waitFor();
   await expectDrawn(page);
 

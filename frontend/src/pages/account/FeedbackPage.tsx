@@ -4,6 +4,7 @@ import { Button, cx } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { displayAddress, feedbackPayload, isBlank } from "./accountRules";
 import { RequiredText, SentNotice, TickBox } from "./formParts";
+import { sendForm } from "./sendForm";
 
 const STARS = [1, 2, 3, 4, 5];
 
@@ -18,22 +19,17 @@ export function FeedbackPage() {
   const submit = async () => {
     if (!api) return;
     setSending(true);
-    try {
-      const answer = await api.submitFeedback(feedbackPayload(rating, text, followUp, authState));
-      if (answer?.success === true) {
-        setSent(true);
-        setRating(0);
-        setText("");
-        setFollowUp(false);
-        toast("Thank you for your feedback!");
-      } else {
-        toast.error(answer?.error || "Failed to submit feedback");
-      }
-    } catch (error) {
-      console.error("Failed to submit feedback:", error);
-      toast.error("Failed to submit feedback");
-    } finally {
-      setSending(false);
+    const sent = await sendForm(
+      () => api.submitFeedback(feedbackPayload(rating, text, followUp, authState)),
+      "Failed to submit feedback",
+    );
+    setSending(false);
+    if (sent) {
+      setSent(true);
+      setRating(0);
+      setText("");
+      setFollowUp(false);
+      toast("Thank you for your feedback!");
     }
   };
 

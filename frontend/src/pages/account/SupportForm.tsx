@@ -4,6 +4,7 @@ import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { displayAddress, isBlank, userEmail } from "./accountRules";
 import { RequiredText, SentNotice, TickBox } from "./formParts";
+import { sendForm } from "./sendForm";
 
 export function SupportForm() {
   const { api, authState } = useMainState();
@@ -17,20 +18,15 @@ export function SupportForm() {
     // The request needs an address to answer to; an account without one sends nothing.
     if (!email || !api) return;
     setSending(true);
-    try {
-      const answer = await api.submitSupportRequest({ message: text.trim(), email });
-      if (answer?.success === true) {
-        setSentTo(email);
-        setText("");
-        toast("Support request sent!");
-      } else {
-        toast.error(answer?.error || "Failed to send support request");
-      }
-    } catch (error) {
-      console.error("Failed to send support request:", error);
-      toast.error("Failed to send support request");
-    } finally {
-      setSending(false);
+    const sent = await sendForm(
+      () => api.submitSupportRequest({ message: text.trim(), email }),
+      "Failed to send support request",
+    );
+    setSending(false);
+    if (sent) {
+      setSentTo(email);
+      setText("");
+      toast("Support request sent!");
     }
   };
 
