@@ -23,8 +23,8 @@ export default defineConfig({
     environment: "happy-dom",
     setupFiles: ["./src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}", "bridge/**/*.test.{ts,tsx}"],
-    // A whole page rendered under happy-dom can take more than the default
-    // 5 s on a loaded machine; the tests wait on conditions, not on time.
+    // A whole main window renders in a few of these tests; a loaded machine
+    // takes seconds for the first one, which is not a hang.
     testTimeout: 20_000,
   },
 });

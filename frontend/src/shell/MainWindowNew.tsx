@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from "react";
 import { getNativeAPI } from "../native/getNativeAPI";
 import { MainStateProvider, mainState } from "./MainState";
+import { onboardingRequest } from "./onboardingRequest";
 import { Sidebar } from "./Sidebar";
-import { signInRequest } from "./signInRule";
 import { FIRST_PAGE, LOWER_ENTRIES, UPPER_ENTRIES, type PageId } from "./sections";
 import { useAssistantReactions } from "./useAssistantReactions";
 import { useMainData } from "./useMainData";
@@ -32,10 +32,12 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   useSoundCues(api, data.settings.uiSoundsEnabled === true);
   const assistantStatus = useAssistantReactions(api, data.reloadHistory);
 
-  const request = signInRequest(data.authState);
+  const auth = data.authState;
   useEffect(() => {
-    if (request) onSignInRequired(request === "restart");
-  }, [data.authState, request, onSignInRequired]);
+    if (!auth) return;
+    const request = onboardingRequest(auth);
+    if (request) onSignInRequired(request.restartAtSignIn);
+  }, [auth, onSignInRequired]);
   const requestSignIn = useCallback(() => onSignInRequired(true), [onSignInRequired]);
 
   if (!data.loaded) {
