@@ -62,7 +62,9 @@ void RoadFixture::SetUpTestSuite() {
   const std::uint32_t rate = sink_rate();
   ASSERT_NE(rate, 0u) << "the sound server's sink rate is unknown";
   managers::CapturedAudio code;
-  code.samples = speech::testing::token_audio({1, 3, 2}, rate);
+  // Blocks of 0.3 s: a few milliseconds the sound server drops under load
+  // cannot take a whole id away.
+  code.samples = speech::testing::token_audio({1, 3, 2}, rate, 0.3);
   code.sample_rate = rate;
   auto bytes = managers::encode_wav_bytes(code);
   ASSERT_TRUE(bytes.ok()) << bytes.error();

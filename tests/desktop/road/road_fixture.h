@@ -21,10 +21,11 @@
 
 namespace talvero::testing {
 
-// Plays a file to the default sink. A small latency: by default the player
+// Plays a file to the default sink. A short latency: by default the player
 // buffers about two seconds, and the null sink then hands the microphone its
-// sound in blocks that long, so a short recording would get none of it.
-inline constexpr const char* kPlayer = "paplay --latency-msec=20";
+// sound in blocks that long, so a short recording would get none of it; much
+// shorter, and the player underruns on a loaded machine and sound is skipped.
+inline constexpr const char* kPlayer = "paplay --latency-msec=100";
 
 class RoadFixture : public ::testing::Test {
  protected:
