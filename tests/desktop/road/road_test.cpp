@@ -96,15 +96,12 @@ TEST_F(Road, ToggleModeStartsAndStopsOnPressesAndTakesASecondRunAtOnce) {
   desktop->tap(kRightControlKeycode);
   ASSERT_TRUE(wait_for_field("First run. ")) << helper->output();
 
-  // At once again: the first job is over, so this start is not refused as
-  // "still processing". The microphone is open once the sound server has a
-  // recording stream.
+  // Again as soon as the pill is gone: the job hides the overlay as its last
+  // step and the panel goes 300 ms later, so the first job is over and this
+  // start must not be refused as "still processing".
+  ASSERT_TRUE(wait_for_overlay(false)) << "the overlay never hid after the first run";
   desktop->tap(kRightControlKeycode);
-  auto recording_stream = [] {
-    auto listed = run_to_end({"pactl", "list", "short", "source-outputs"}, milliseconds(10000));
-    return listed && listed->status == 0 && !listed->output.empty();
-  };
-  ASSERT_TRUE(eventually(recording_stream)) << "the second press did not start a recording";
+  ASSERT_TRUE(wait_for_overlay(true, milliseconds(3000))) << "the second press did not start a recording";
   ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
   hold_past_the_end();
   desktop->tap(kRightControlKeycode);
