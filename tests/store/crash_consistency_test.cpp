@@ -82,7 +82,7 @@ TEST(StoreCrashConsistency, KilledSavesLeaveACompleteRecordAndAHarmlessTemporary
                                stored_app_data_text(testing::alternating_record(1))};
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> saves_first(0, 1);
-  std::uniform_int_distribution<int> micros(0, 20000);
+  std::uniform_int_distribution<int> micros(0, 10000);
   constexpr int kRounds = 200;
   int absent = 0, complete = 0, leftover_temp = 0;
   fs::path folder;
