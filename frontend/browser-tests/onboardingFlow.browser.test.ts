@@ -97,7 +97,7 @@ it("walks a new user from sign-up through every shown step to the main view", as
   await page.getByRole("button", { name: "Granted" }).first().waitFor();
   await continueFrom(page, "Set up Talvero on your computer");
 
-  await continueFrom(page, "Shortcut");
+  await continueFrom(page, "How to start dictating");
 
   await page.getByRole("heading", { name: "All set! You're good to go 🎉" }).waitFor();
   await expectDrawn(page);
@@ -105,7 +105,7 @@ it("walks a new user from sign-up through every shown step to the main view", as
 
   await page.getByRole("navigation").getByRole("button", { name: "Home" }).waitFor({ timeout: 15_000 });
   const profiles = (await sentCommands(page, "update_user")).map((args) => args.data as Record<string, unknown>);
-  expect(profiles.map((profile) => profile.completed_step)).toEqual([2, 3, 5, 7, 9]);
+  expect(profiles.map((profile) => profile.completed_step)).toEqual([2, 3, 5, 7, 8, 9]);
   expect(profiles.at(-1)).toMatchObject({ full_name: "Ana", how_you_hear: "Friend", language: "de", shortcutKeys: "Fn" });
   const settings = (await sentCommands(page, "update_settings")).map((args) => args.settings);
   expect(settings[0]).toMatchObject({

@@ -1,6 +1,8 @@
 #include "pipeline/history_restore.h"
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "pipeline/history_backup.h"
 #include "pipeline/history_merge.h"
@@ -23,9 +25,9 @@ Json restore_history_from_cloud(const PipelineContext& context) {
   auto clock = context.app.clock();
   const double now_ms = static_cast<double>(util::unix_ms(clock->wall_now()));
   std::size_t restored = context.store->record.with([&](store::StoredAppData& record) {
-    std::vector<Json> history = record.transcription_history;
+    std::vector<Json> history = record.transcription_history.items();
     std::size_t count = merge_history_backups(history, items, now_ms);
-    record.transcription_history = store::normalize_history(history, *clock);
+    record.transcription_history = store::History::normalized(std::move(history), *clock);
     return count;
   });
   (void)store::save_store(*context.store);

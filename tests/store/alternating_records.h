@@ -5,6 +5,7 @@
 // imported), so loading either gives it back unchanged.
 
 #include <string>
+#include <vector>
 
 #include "store/settings.h"
 #include "store/stored_app_data.h"
@@ -18,13 +19,15 @@ inline StoredAppData alternating_record(int which) {
   record.settings["language"] = which == 0 ? "en" : "de";
   // A few hundred history entries make the file long enough (tens of KB)
   // that a kill can land inside its write.
+  std::vector<Json> history;
   for (int i = 0; i < 300; ++i) {
-    record.transcription_history.push_back(Json{{"id", "entry-" + std::to_string(which) + "-" + std::to_string(i)},
-                                                {"text", std::string(100, which == 0 ? 'a' : 'b')},
-                                                {"timestamp", 1767225600000.0 + i},
-                                                {"mode", "local"},
-                                                {"kind", "transcription"}});
+    history.push_back(Json{{"id", "entry-" + std::to_string(which) + "-" + std::to_string(i)},
+                           {"text", std::string(100, which == 0 ? 'a' : 'b')},
+                           {"timestamp", 1767225600000.0 + i},
+                           {"mode", "local"},
+                           {"kind", "transcription"}});
   }
+  record.transcription_history = history;
   return record;
 }
 

@@ -7,6 +7,7 @@ import type { StepProps } from "./stepProps";
 import NameStep from "./steps/NameStep";
 import OnboardingComplete from "./steps/OnboardingComplete";
 import PermissionsSetup from "./steps/PermissionsSetup";
+import ShortcutSetup from "./steps/ShortcutSetup";
 import SignUp from "./steps/SignUp";
 
 // A native layer answering the given commands; the rest answer null.
@@ -15,6 +16,11 @@ function fakeApi(answers: Record<string, unknown> = {}) {
   const api = new Proxy({ platform: "linux" } as Record<string, unknown>, {
     get(target, method: string) {
       if (method in target) return target[method];
+      // Event subscriptions answer their unsubscribe function at once.
+      if (/^on[A-Z]/.test(method)) {
+        target[method] = vi.fn(() => () => {});
+        return target[method];
+      }
       const fn = vi.fn(async () => {
         calls.push(method);
         const answer = answers[method];
@@ -115,6 +121,22 @@ describe("name step", () => {
     });
     expect(props.saveValues).toHaveBeenCalledWith({ name: "Ana" });
     error.mockRestore();
+  });
+});
+
+describe("shortcut step", () => {
+  // [stored profile value, shown and saved shortcut]
+  it.each([
+    [undefined, "Fn"],
+    [["Ctrl", "Space"], "Control+Space"],
+    [42, "Fn"],
+  ])("starts from %j and saves %s with step 8", async (stored, saved) => {
+    const { api, fn } = fakeApi();
+    const props = renderStep(ShortcutSetup, api, 8, stored === undefined ? {} : { shortcutKeys: stored });
+    click("Continue");
+    await waitFor(() => expect(props.goToStep).toHaveBeenCalledWith(9));
+    expect(fn("updateUser")).toHaveBeenCalledWith({ shortcutKeys: saved, completed_step: 8 });
+    expect(props.saveValues).toHaveBeenCalledWith({ shortcutKeys: saved });
   });
 });
 

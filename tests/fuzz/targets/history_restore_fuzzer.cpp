@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(history.size() == before + taken, "every backup taken is appended");
 
   auto record = talvero::store::default_stored_app_data(talvero::store::default_settings());
-  record.transcription_history = talvero::store::normalize_history(history, clock);
+  record.transcription_history = talvero::store::History::normalized(history, clock);
   const std::string written = talvero::store::stored_app_data_text(record);
   auto reread = talvero::store::parse_stored_app_data(written);
   FUZZ_CHECK(reread.ok(), "the record reads back");

@@ -39,7 +39,7 @@ StoredAppData as_kept(StoredAppData record) {
 // What a start does to a record it read.
 StoredAppData repaired(StoredAppData record, const talvero::util::Clock& clock) {
   record.settings = talvero::store::merge_settings(talvero::store::default_settings(), record.settings);
-  record.transcription_history = talvero::store::normalize_history(record.transcription_history, clock);
+  record.transcription_history.normalize(clock);
   return record;
 }
 
