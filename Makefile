@@ -4,8 +4,13 @@
 BUILD_DIR  := build
 BUILD_TYPE := RelWithDebInfo
 JOBS       := $(shell nproc)
+# The libFuzzer targets (tests/fuzz) build with clang 14 into a folder of
+# their own. `make test` runs each briefly from its seeds; `make fuzz` runs
+# each for FUZZ_SECONDS.
+FUZZ_SMOKE_SECONDS := 4
+FUZZ_SECONDS       := 600
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test fuzz-smoke fuzz clean
 
 all: build
 
@@ -27,6 +32,13 @@ test: build
 	xvfb-run -a -s "-screen 0 1920x1080x24" \
 		ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	cd frontend && npm test
+	bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz-smoke: deps
+	bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) build-fuzz frontend/dist

@@ -29,7 +29,9 @@ PACKAGES=(
   gnome-keyring dbus dbus-bin dbus-daemon
   gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils libasound2-plugins espeak-ng
+  clang-14 libclang-rt-14-dev
 )
+# clang-14 and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # Run-time pieces that Debian only recommends; --no-install-recommends below
 # would otherwise leave them out:
 #   ca-certificates         HTTPS for libcurl and npm
