@@ -102,7 +102,7 @@ TEST_F(PasteRoadBench, ReleaseToPasteAgainstUploadAndPaste) {
     auto dictated = wait_for_paste(field, {pasted});
     ASSERT_TRUE(dictated) << helper->output();
     field = dictated->first;
-    // The job ends by hiding the pill, after it has put the clipboard back.
+    // The job's last step hides the pill: the next press must not find it busy.
     ASSERT_TRUE(wait_for_overlay(false));
 
     const auto started = Clock::now();
