@@ -33,24 +33,23 @@
 #include "managers/recording_start.h"
 #include "managers/recording_stop.h"
 #include "platform/linux/portaudio_host.h"
+#include "figures.h"
 
 namespace {
+
+using talvero::bench::median;
+using talvero::bench::ms;
 
 using namespace talvero;
 using Clock = std::chrono::steady_clock;
 using util::Json;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Series {
   std::vector<double> app;
   std::vector<double> floor;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 void report(const char* name, const Series& s) {
   const double app = median(s.app);

@@ -21,19 +21,17 @@
 #include "speech/private_temp_dir.h"
 #include "speech/run_program.h"
 #include "token_audio.h"
+#include "figures.h"
 
 namespace {
+
+using talvero::bench::median;
+using talvero::bench::ms;
 
 using namespace talvero::speech;
 using Clock = std::chrono::steady_clock;
 
-double ms(std::chrono::nanoseconds duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Round {
   double load_ms = 0;

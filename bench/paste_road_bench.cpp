@@ -23,10 +23,14 @@
 
 #include "backend/http_transport.h"
 #include "desktop/road/road_fixture.h"
+#include "figures.h"
 
 namespace talvero::testing {
 
 namespace {
+
+using talvero::bench::median;
+using talvero::bench::ms;
 
 using Clock = std::chrono::steady_clock;
 using util::Json;
@@ -40,12 +44,7 @@ int runs_wanted() {
   return wanted ? std::max(2, std::atoi(wanted)) : 11;
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 }  // namespace
 

@@ -35,14 +35,17 @@
 #include "speech/cloud_transcription.h"
 #include "store/setting_values.h"
 #include "support/fake_backend/fake_backend.h"
+#include "figures.h"
 
 namespace {
+
+using talvero::bench::median;
+using talvero::bench::ms;
 
 using namespace talvero;
 using Clock = std::chrono::steady_clock;
 using util::Json;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A key sender that notes when the paste key went out.
 class TimedKeySender final : public platform::KeySender {
@@ -87,10 +90,6 @@ struct Figures {
   std::vector<double> floor;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 double p90(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0 : values[std::min(values.size() - 1, values.size() * 9 / 10)];

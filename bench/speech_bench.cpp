@@ -25,14 +25,16 @@
 #include "speech/parakeet_engine.h"
 #include "speech/resample.h"
 #include "token_audio.h"
+#include "figures.h"
 
 namespace {
+
+using talvero::bench::ms;
 
 namespace fs = std::filesystem;
 using namespace talvero::speech;
 using Clock = std::chrono::steady_clock;
 
-double ms(std::chrono::nanoseconds duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 // CPU time of every thread of the process (the runtime may use several).
 std::chrono::nanoseconds process_cpu_time() {

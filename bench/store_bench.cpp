@@ -25,14 +25,17 @@
 #include "util/clock.h"
 #include "util/file_io.h"
 #include "util/json.h"
+#include "figures.h"
 
 namespace {
+
+using talvero::bench::median;
+using talvero::bench::ms;
 
 using namespace talvero;
 using Steady = std::chrono::steady_clock;
 using util::Json;
 
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double timed(const std::function<void()>& work) {
   const auto started = Steady::now();
@@ -40,10 +43,6 @@ double timed(const std::function<void()>& work) {
   return ms(Steady::now() - started);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // Dictation-sized texts: mostly ASCII prose, some accents, quotes and line breaks.
 std::string item_text(std::size_t index, std::size_t length) {
