@@ -23,5 +23,8 @@ export default defineConfig({
     environment: "happy-dom",
     setupFiles: ["./src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}", "bridge/**/*.test.{ts,tsx}"],
+    // A whole main window renders in a few of these tests; a loaded machine
+    // takes seconds for the first one, which is not a hang.
+    testTimeout: 20_000,
   },
 });

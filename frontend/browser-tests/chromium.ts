@@ -2,7 +2,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { afterAll, beforeAll } from "vitest";
+import { afterAll, beforeAll, expect } from "vitest";
 import { fakeShellScripts, type SentCommand } from "./fakeShell";
 import { serveDirectory } from "./staticServer";
 
@@ -126,4 +126,24 @@ export function keepScreenshot(name: string, png: Buffer) {
   const folder = join(__dirname, "..", "test-results");
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, name), png);
+}
+
+/** The main window over the fake shell (`script` as in openShellPage), showing the sidebar's page `name`. */
+export async function openMainPage(
+  browser: Browser,
+  name: string,
+  script: Record<string, unknown> = {},
+): Promise<{ page: Page; errors: string[] }> {
+  const opened = await openShellPage(browser, "main", script);
+  await opened.page.goto(`${browser.url}/index.html`);
+  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
+  await opened.page.getByRole("heading", { name, level: 1 }).waitFor({ state: "attached" });
+  return opened;
+}
+
+/** Takes a full-page screenshot, keeps it as `keepAs`, and checks that it is not blank. */
+export async function expectDrawn(page: Page, keepAs: string) {
+  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
+  keepScreenshot(keepAs, screenshot);
+  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
 }

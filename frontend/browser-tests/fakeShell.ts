@@ -11,10 +11,12 @@ export interface SentCommand {
 // The page-side stand-in for the shell's message handler, installed before
 // the real bridge script so that the pages talk through the real bridge. It
 // keeps the settings as the native side would: `update_settings` merges its
-// object into them and answers the result, `get_settings` answers them.
+// object into them and answers the result, `get_settings` answers them. It
+// keeps the history too: `delete_history_item` takes an entry out of it.
 function fakeMessageHandler(answers: Record<string, unknown>) {
   let nextEventId = 1;
   let settings = answers.get_settings as Record<string, unknown>;
+  let history = answers.get_transcription_history as { id: string }[];
   const w = window as unknown as Record<string, unknown>;
   w.__fakeShellCalls = [] as string[];
   w.__fakeShellSent = [] as SentCommand[];
@@ -34,6 +36,13 @@ function fakeMessageHandler(answers: Record<string, unknown>) {
           if (cmd === "update_settings") {
             settings = { ...settings, ...(payload.settings as Record<string, unknown>) };
             return Promise.resolve({ ok: true, value: settings });
+          }
+          if (cmd === "get_transcription_history") return Promise.resolve({ ok: true, value: history });
+          if (cmd === "delete_history_item") {
+            const kept = history.filter((item) => item.id !== payload.itemId);
+            const deleted = kept.length < history.length;
+            history = kept;
+            return Promise.resolve({ ok: true, value: deleted });
           }
           return Promise.resolve({ ok: true, value: cmd in answers ? answers[cmd] : null });
         },

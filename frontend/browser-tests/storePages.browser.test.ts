@@ -1,6 +1,5 @@
-import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { browserForFile, openShellPage, pixelShares, sentCommands } from "./chromium";
+import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
 const browser = browserForFile();
 
@@ -17,25 +16,14 @@ const SCRIPT = {
   check_canary_model: { downloaded: true, modelPath: "/m/canary" },
 };
 
-async function openPage(name: string): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openShellPage(browser(), "main", SCRIPT);
-  await opened.page.goto(`${browser().url}/index.html`);
-  await opened.page.getByRole("navigation").getByRole("button", { name }).click({ timeout: 15_000 });
-  await opened.page.getByRole("heading", { name, level: 1 }).waitFor();
-  return opened;
-}
-
-async function expectDrawn(page: Page) {
-  const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
-}
+const openPage = (name: string) => openMainPage(browser(), name, SCRIPT);
 
 it("draws the Settings page and saves a language chosen in its select", async () => {
   const { page, errors } = await openPage("Settings");
   for (const heading of ["Transcription", "Audio", "Controls", "App Behavior"]) {
     await expect(page.getByRole("heading", { name: heading, level: 2 }).isVisible()).resolves.toBe(true);
   }
-  await expectDrawn(page);
+  await expectDrawn(page, "settings.png");
 
   await page.getByRole("combobox", { name: "Primary language" }).click();
   await page.getByRole("option", { name: "Irish" }).click();
@@ -52,7 +40,7 @@ it("draws the Settings page and saves a language chosen in its select", async ()
 it("draws the Dictionary page and adds a word from its dialog, which Escape leaves open", async () => {
   const { page, errors } = await openPage("Dictionary");
   await page.getByText("my email").waitFor();
-  await expectDrawn(page);
+  await expectDrawn(page, "dictionary.png");
 
   await page.getByRole("button", { name: "Add word" }).click();
   const dialog = page.getByRole("dialog");
@@ -63,7 +51,7 @@ it("draws the Dictionary page and adds a word from its dialog, which Escape leav
   await input.press("Escape");
   await input.press("Enter");
   await expect(dialog.isVisible()).resolves.toBe(true);
-  await expectDrawn(page);
+  await expectDrawn(page, "dictionary-add-word.png");
 
   await dialog.getByRole("button", { name: "Add word" }).click();
   await dialog.waitFor({ state: "detached" });

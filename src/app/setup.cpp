@@ -1,6 +1,7 @@
 #include "app/setup.h"
 
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -47,8 +48,13 @@ util::Status setup_app(framework::AppHandle app) {
   if (!audio_manager) return util::fail("state() called before manage() for AudioRecordingManager");
 
   // The store: the only steps whose failure stops the start. (A C++ mutex is
-  // never poisoned, so placing the record cannot fail.)
-  auto loaded = store::load_store(app.app_data_dir(), store::default_settings(), *app.clock());
+  // never poisoned, so placing the record cannot fail.) A long history takes
+  // a while to load: meanwhile the loop goes on serving the main window's
+  // page its files (its commands wait for this hook).
+  const auto data_dir = app.app_data_dir();
+  std::optional<util::Result<store::LoadedStore>> loading;
+  app.run_while_serving([&] { loading = store::load_store(data_dir, store::default_settings(), *app.clock()); });
+  auto& loaded = *loading;
   if (!loaded) return util::fail(loaded.error());
   state->store->record.set(std::move(loaded.value().data));
   state->store->path.set(loaded.value().path);
@@ -63,8 +69,11 @@ util::Status setup_app(framework::AppHandle app) {
 
   (void)apply_selected_microphone(*audio_manager, settings.selected_microphone());
 
-  sync_refresh_token(services, *state);
-  sync_remembered_password(services, *state);
+  // The keychain speaks D-Bus; the page is served meanwhile, as above.
+  app.run_while_serving([&] {
+    sync_refresh_token(services, *state);
+    sync_remembered_password(services, *state);
+  });
   start_account_refresh(services, *state);
 
   // What a recording shows on the overlay, and the pipeline its job runs.

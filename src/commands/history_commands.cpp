@@ -47,19 +47,14 @@ std::optional<std::string> delete_all_cloud_data(const pipeline::PipelineContext
 }  // namespace
 
 CommandResult get_transcription_history(CommandContext& context) {
-  auto history = context.state->store->record.with(
-      [](const store::StoredAppData& record) { return record.transcription_history; });
-  return Json(std::move(history));
+  return context.state->store->record.with(
+      [](const store::StoredAppData& record) { return Json(record.transcription_history.items()); });
 }
 
 CommandResult delete_history_item(CommandContext& context) {
   const std::string& item_id = context.args.text("itemId");
-  auto removed = context.state->store->record.with([&](store::StoredAppData& record) {
-    return std::erase_if(record.transcription_history, [&](const Json& entry) {
-      auto id = entry.find("id");
-      return id != entry.end() && id->is_string() && id->get_ref<const std::string&>() == item_id;
-    });
-  });
+  auto removed = context.state->store->record.with(
+      [&](store::StoredAppData& record) { return record.transcription_history.remove_id(item_id); });
   if (removed == 0) return Json(false);
   (void)store::save_store(*context.state->store);
   return Json(true);

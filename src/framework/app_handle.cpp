@@ -16,6 +16,14 @@ std::shared_ptr<void> AppHandle::state_by_type(std::type_index type) const {
 
 bool AppHandle::is_main_thread() const { return core_ && core_->is_main_thread(); }
 
+void AppHandle::run_while_serving(std::function<void()> job) const {
+  if (core_) {
+    core_->run_while_serving(std::move(job));
+  } else {
+    job();
+  }
+}
+
 util::Status AppHandle::run_on_main(std::function<void()> task) const {
   if (!core_) return util::fail(std::string(kLoopNotRunningText));
   return core_->run_on_main(std::move(task));

@@ -72,6 +72,12 @@ class AppHandle {
   template <class F>
   auto run_on_main_sync(F task) const -> util::Result<decltype(task())>;
 
+  // Main thread only, for a blocking step of the setup hook: runs `job` on a
+  // worker thread while the loop goes on serving the pages' files and web
+  // processes, and returns when it has ended. Page commands that arrive
+  // meanwhile wait until the setup hook has finished.
+  void run_while_serving(std::function<void()> job) const;
+
   // The application's clock (the backend's): every time rule and every stored
   // time reads it, so a test's manual clock pins them all. The system clock
   // for a handle that refers to no application.

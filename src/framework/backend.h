@@ -92,6 +92,11 @@ class Backend {
   // with the loop.
   virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   virtual bool is_main_thread() const = 0;
+  // Main thread only. Runs `job` on a worker thread while the main loop goes
+  // on handling what is posted to it and what the windows' pages and their
+  // web processes need; returns once `job` has ended (rethrowing what it
+  // threw). For the blocking steps of the setup hook.
+  virtual void run_while_serving(std::function<void()> job) = 0;
   // The clock `post_after` counts on; the application's one clock.
   virtual std::shared_ptr<const util::Clock> clock() const = 0;
   // Asks the loop to end with `code`; false when the loop cannot be reached.

@@ -51,11 +51,7 @@ Json build_history_item(const PipelineContext& context, std::string_view text, s
 
 void save_history_item(const PipelineContext& context, const Json& item) {
   auto clock = context.app.clock();
-  context.store->record.with([&](store::StoredAppData& record) {
-    std::vector<Json> list = record.transcription_history;
-    list.push_back(item);
-    record.transcription_history = store::normalize_history(list, *clock);
-  });
+  context.store->record.with([&](store::StoredAppData& record) { record.transcription_history.add(item, *clock); });
   // A failed save leaves the entry in memory; the next successful save writes it.
   (void)store::save_store(*context.store);
   start_backup(context, item);

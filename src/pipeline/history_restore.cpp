@@ -88,9 +88,9 @@ Json restore_history_from_cloud(const PipelineContext& context) {
   auto clock = context.app.clock();
   const double now_ms = static_cast<double>(util::unix_ms(clock->wall_now()));
   std::size_t restored = context.store->record.with([&](store::StoredAppData& record) {
-    std::vector<Json> history = record.transcription_history;
+    std::vector<Json> history = record.transcription_history.items();
     std::size_t count = merge_backups(history, items, now_ms);
-    record.transcription_history = store::normalize_history(history, *clock);
+    record.transcription_history = store::History::normalized(std::move(history), *clock);
     return count;
   });
   (void)store::save_store(*context.store);

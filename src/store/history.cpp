@@ -32,8 +32,9 @@ bool member_is(const Json& object, const char* key, std::string_view text) {
   return value && *value == text;
 }
 
-// The item with only the known keys, or none when it has no usable id or text.
-std::optional<Json> rebuild_item(const Json& item, double now_ms) {
+// The item with only the known keys, or none when it has no usable id or
+// text. The texts are moved out of `item`.
+std::optional<Json> rebuild_item(Json& item, double now_ms) {
   if (!item.is_object()) return std::nullopt;
   const std::string* id = string_member(item, "id");
   const std::string* text = string_member(item, "text");
@@ -45,7 +46,7 @@ std::optional<Json> rebuild_item(const Json& item, double now_ms) {
   const bool assistant = member_is(item, "kind", "assistant");
   Json entry = {
       {"id", std::move(trimmed_id)},
-      {"text", *text},
+      {"text", std::move(item["text"].get_ref<std::string&>())},
       {"timestamp", finite_member(item, "timestamp").value_or(now_ms)},
       {"mode", member_is(item, "mode", "remote") ? "remote" : "local"},
       {"kind", assistant ? "assistant" : "transcription"},
@@ -63,16 +64,32 @@ std::optional<Json> rebuild_item(const Json& item, double now_ms) {
   return entry;
 }
 
+double now_ms(const util::Clock& clock) { return static_cast<double>(util::unix_ms(clock.wall_now())); }
+
+const std::string& id_of(const Json& entry) { return entry.find("id")->get_ref<const std::string&>(); }
+double timestamp_of(const Json& entry) { return entry.find("timestamp")->get<double>(); }
+
+// The order of a normalised list: by timestamp, equal timestamps by id bytes.
+bool comes_before(const Json& a, const Json& b) {
+  const double ta = timestamp_of(a);
+  const double tb = timestamp_of(b);
+  return ta < tb || (ta == tb && id_of(a) < id_of(b));
+}
+
 }  // namespace
 
 std::vector<Json> normalize_history(const std::vector<Json>& items, const util::Clock& clock) {
-  const double now_ms = static_cast<double>(util::unix_ms(clock.wall_now()));
+  return normalize_history(std::vector<Json>(items), clock);
+}
+
+std::vector<Json> normalize_history(std::vector<Json>&& items, const util::Clock& clock) {
+  const double now = now_ms(clock);
   // Keyed by id in byte order; a later entry with the same id replaces the earlier one.
   std::map<std::string, Json> by_id;
-  for (const Json& item : items) {
-    auto entry = rebuild_item(item, now_ms);
+  for (Json& item : items) {
+    auto entry = rebuild_item(item, now);
     if (!entry) continue;
-    std::string id = (*entry)["id"].get<std::string>();
+    std::string id = id_of(*entry);
     by_id.insert_or_assign(std::move(id), std::move(*entry));
   }
 
@@ -80,10 +97,61 @@ std::vector<Json> normalize_history(const std::vector<Json>& items, const util::
   result.reserve(by_id.size());
   for (auto& [id, entry] : by_id) result.push_back(std::move(entry));
   // Stable, so entries with equal timestamps stay in id order.
-  std::stable_sort(result.begin(), result.end(), [](const Json& a, const Json& b) {
-    return a["timestamp"].get<double>() < b["timestamp"].get<double>();
-  });
+  std::stable_sort(result.begin(), result.end(),
+                   [](const Json& a, const Json& b) { return timestamp_of(a) < timestamp_of(b); });
   return result;
 }
+
+History::History(std::vector<Json> items) : items_(std::move(items)), normalized_(items_.empty()) {}
+
+History::History(std::initializer_list<Json> items) : History(std::vector<Json>(items)) {}
+
+History History::normalized(std::vector<Json> items, const util::Clock& clock) {
+  History history;
+  history.items_ = normalize_history(std::move(items), clock);
+  return history;
+}
+
+std::vector<Json> History::normalized_items(const util::Clock& clock) const {
+  return normalized_ ? items_ : normalize_history(items_, clock);
+}
+
+void History::normalize(const util::Clock& clock) {
+  if (normalized_) return;
+  items_ = normalize_history(std::move(items_), clock);
+  normalized_ = true;
+}
+
+void History::add(const Json& item, const util::Clock& clock) {
+  if (!normalized_) {
+    items_.push_back(item);
+    normalize(clock);
+    return;
+  }
+  // The whole rule applied to a normalised list plus one item comes down to
+  // this: the item cleaned (or dropped), the entry with its id replaced, and
+  // the item put where the (timestamp, id) order wants it.
+  Json copy = item;
+  auto entry = rebuild_item(copy, now_ms(clock));
+  if (!entry) return;
+  const std::string& id = id_of(*entry);
+  std::erase_if(items_, [&](const Json& existing) { return id_of(existing) == id; });
+  auto place = std::upper_bound(items_.begin(), items_.end(), *entry, comes_before);
+  items_.insert(place, std::move(*entry));
+}
+
+std::size_t History::remove_id(const std::string& id) {
+  return std::erase_if(items_, [&](const Json& entry) {
+    auto found = entry.find("id");
+    return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == id;
+  });
+}
+
+void History::clear() {
+  items_.clear();
+  normalized_ = true;
+}
+
+void to_json(Json& out, const History& history) { out = Json(history.items()); }
 
 }  // namespace talvero::store

@@ -1,6 +1,8 @@
 #pragma once
-// The cleaning rule for the local history list.
+// The local history list and its cleaning rule.
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "util/clock.h"
@@ -15,5 +17,54 @@ using util::Json;
 // time in Unix milliseconds for a missing timestamp), keeps the last entry of
 // each trimmed id, and orders the list by timestamp with ties in id byte order.
 std::vector<Json> normalize_history(const std::vector<Json>& items, const util::Clock& clock);
+// The same, moving the texts out of `items` instead of copying them.
+std::vector<Json> normalize_history(std::vector<Json>&& items, const util::Clock& clock);
+
+// The stored history. It knows whether its items are in the form that
+// `normalize_history` gives: its own changes keep that form (or bring the
+// list into it), while items given as they are (read from a file, set by a
+// test) are taken as not normalised. So `normalized_items` can hand out the
+// list as it is held, without cleaning and sorting it again, and can never
+// hand out a stale form: nothing outside this class can change the items.
+class History {
+ public:
+  History() = default;
+  // Items as read or given, not known to be normalised.
+  History(std::vector<Json> items);  // NOLINT(google-explicit-constructor): a list is a history
+  History(std::initializer_list<Json> items);
+
+  // `normalize_history` of `items`.
+  static History normalized(std::vector<Json> items, const util::Clock& clock);
+
+  const std::vector<Json>& items() const { return items_; }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Json& operator[](std::size_t index) const { return items_[index]; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+  // `normalize_history` of the items, without copying when they are in that form already.
+  std::vector<Json> normalized_items(const util::Clock& clock) const;
+  void normalize(const util::Clock& clock);
+
+  // `normalize_history` of the items with `item` appended. On a normalised
+  // list only the new item is cleaned and put in its place.
+  void add(const Json& item, const util::Clock& clock);
+
+  // Removes the entries with this `id` (exact, as stored); answers how many.
+  // Removing entries keeps the list's form.
+  std::size_t remove_id(const std::string& id);
+  void clear();
+
+  friend bool operator==(const History& a, const History& b) { return a.items_ == b.items_; }
+  friend bool operator==(const History& a, const std::vector<Json>& b) { return a.items_ == b; }
+
+ private:
+  std::vector<Json> items_;
+  bool normalized_ = true;  // an empty list is in normal form
+};
+
+// A history as a JSON array.
+void to_json(Json& out, const History& history);
 
 }  // namespace talvero::store

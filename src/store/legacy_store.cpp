@@ -137,7 +137,7 @@ LegacySecrets import_legacy_store(const Json& legacy, const Json& default_settin
 
   if (legacy.is_object()) {
     if (auto history = legacy.find("transcriptionHistory"); history != legacy.end() && history->is_array()) {
-      record.transcription_history = normalize_history(history->get<std::vector<Json>>(), clock);
+      record.transcription_history = History::normalized(history->get<std::vector<Json>>(), clock);
     }
     if (auto flag = legacy.find("onboardingCompleted"); flag != legacy.end() && flag->is_boolean()) {
       record.onboarding_completed = flag->get<bool>();

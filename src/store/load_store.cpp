@@ -43,12 +43,13 @@ util::Result<StoredAppData> read_store_record(const std::filesystem::path& store
 
   auto bytes = util::read_file(store_path);
   if (!bytes) return util::fail(bytes.error());
-  // Checked over the whole file before parsing: text that is not UTF-8 stops
-  // the start and leaves the file alone, while bad JSON falls back to defaults.
-  if (!util::is_valid_utf8(bytes.value())) return util::fail("stream did not contain valid UTF-8");
-
   auto parsed = parse_stored_app_data(bytes.value());
   if (parsed) return std::move(parsed).value();
+  // Text that is not UTF-8 stops the start and leaves the file alone, while
+  // bad JSON falls back to defaults. A text the reader took is UTF-8 already
+  // (it checks every string, and outside strings only ASCII is JSON), so only
+  // a refused one is checked.
+  if (!util::is_valid_utf8(bytes.value())) return util::fail("stream did not contain valid UTF-8");
   if (auto kept = keep_unreadable_store(store_path, bytes.value(), clock); !kept) return util::fail(kept.error());
   return default_stored_app_data(default_settings);
 }
@@ -105,7 +106,7 @@ util::Result<LoadedStore> load_store(const util::Result<std::filesystem::path>& 
   StoredAppData record = std::move(read).value();
 
   record.settings = merge_settings(default_settings, record.settings);
-  record.transcription_history = normalize_history(record.transcription_history, clock);
+  record.transcription_history.normalize(clock);
 
   bool must_write = false;
   if (record.auth_session && record.auth_session->is_object()) {

@@ -152,9 +152,7 @@ Json normalize_prompt_words(const Json& value) {
 
 Json settings_with_history(const StoredAppData& record, const util::Clock& clock) {
   Json settings = normalize_settings(record.settings);
-  Json history = Json::array();
-  for (Json& item : normalize_history(record.transcription_history, clock)) history.push_back(std::move(item));
-  settings["transcriptionHistory"] = std::move(history);
+  settings["transcriptionHistory"] = record.transcription_history.normalized_items(clock);
   return settings;
 }
 

@@ -3,6 +3,7 @@
 // with its own mutex, and the lock that keeps saves one at a time. Made once
 // and shared by pointer; no caller holds two of its locks at once.
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,8 @@ struct StoreCells {
   util::Cell<std::optional<std::filesystem::path>> path;
   // Held by `save_store` from taking the copies to the rename.
   std::mutex save_mutex;
+  // The size of the last text `save_store` wrote; guarded by `save_mutex`.
+  std::size_t last_text_size = 0;
 };
 
 }  // namespace talvero::store

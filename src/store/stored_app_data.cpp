@@ -1,7 +1,5 @@
 #include "store/stored_app_data.h"
 
-#include <array>
-#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -12,136 +10,6 @@
 namespace talvero::store {
 
 namespace {
-
-// The ten keys in the order they are written and in the order of the array form.
-constexpr std::array<std::string_view, 10> kFieldNames = {
-    "version",
-    "settings",
-    "authSession",
-    "cachedAuthState",
-    "rememberMe",
-    "onboardingCompleted",
-    "hasSignedInBefore",
-    "transcriptionHistory",
-    "migratedFromElectron",
-    "syncSuppressedUntilMs",
-};
-
-std::optional<std::size_t> field_index(std::string_view key) {
-  for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-    if (kFieldNames[i] == key) return i;
-  }
-  return std::nullopt;
-}
-
-util::Error wrong_type(std::size_t field, std::string_view expected) {
-  return util::fail("invalid type for `" + std::string(kFieldNames[field]) + "`: expected " +
-                    std::string(expected));
-}
-
-// "-0" reaches us as a signed integer and 1e2 as a float: only unsigned
-// integers written as plain digits pass.
-bool is_plain_unsigned(const Json& value, std::uint64_t max) {
-  return value.is_number_unsigned() && value.get<std::uint64_t>() <= max;
-}
-
-util::Status assign_field(StoredAppData& record, std::size_t field, Json&& value) {
-  switch (field) {
-    case 0:
-      if (!is_plain_unsigned(value, std::numeric_limits<std::uint32_t>::max()))
-        return wrong_type(field, "an integer from 0 to 4294967295");
-      record.version = static_cast<std::uint32_t>(value.get<std::uint64_t>());
-      return {};
-    case 1:
-      record.settings = std::move(value);
-      return {};
-    case 2:
-      record.auth_session = value.is_null() ? std::nullopt : std::optional<Json>(std::move(value));
-      return {};
-    case 3:
-      record.cached_auth_state = value.is_null() ? std::nullopt : std::optional<Json>(std::move(value));
-      return {};
-    case 4:
-      record.remember_me = std::move(value);
-      return {};
-    case 5:
-      if (!value.is_boolean()) return wrong_type(field, "a boolean");
-      record.onboarding_completed = value.get<bool>();
-      return {};
-    case 6:
-      if (!value.is_boolean()) return wrong_type(field, "a boolean");
-      record.has_signed_in_before = value.get<bool>();
-      return {};
-    case 7: {
-      if (!value.is_array()) return wrong_type(field, "an array");
-      auto& items = value.get_ref<Json::array_t&>();
-      record.transcription_history.assign(std::make_move_iterator(items.begin()),
-                                          std::make_move_iterator(items.end()));
-      return {};
-    }
-    case 8:
-      if (value.is_null()) {
-        record.migrated_from_electron.reset();
-      } else if (value.is_string()) {
-        record.migrated_from_electron = value.get<std::string>();
-      } else {
-        return wrong_type(field, "a string or null");
-      }
-      return {};
-    case 9:
-      if (!is_plain_unsigned(value, std::numeric_limits<std::uint64_t>::max()))
-        return wrong_type(field, "an integer from 0 to 18446744073709551615");
-      record.sync_suppressed_until_ms = value.get<std::uint64_t>();
-      return {};
-    default:
-      return util::fail("unknown field");
-  }
-}
-
-// The parsed text and the keys of its top-level object in file order (the
-// value itself keeps only the last of duplicate keys).
-struct ParsedText {
-  Json value;
-  std::vector<std::string> top_level_keys;
-};
-
-util::Result<ParsedText> parse_text(std::string_view bytes) {
-  // The shared reader refuses a byte-order mark, a NUL byte and nesting
-  // deeper than the writer may produce.
-  ParsedText parsed;
-  auto value = util::parse_json(bytes, [&](const std::string& key) { parsed.top_level_keys.push_back(key); });
-  if (!value) return util::fail(value.error());
-  parsed.value = std::move(value).value();
-  return parsed;
-}
-
-util::Result<StoredAppData> read_object_form(ParsedText parsed) {
-  StoredAppData record = default_stored_app_data(Json::object());
-  std::array<bool, kFieldNames.size()> seen{};
-  for (const std::string& key : parsed.top_level_keys) {
-    auto field = field_index(key);
-    if (!field) continue;  // unknown keys are read over and dropped
-    if (seen[*field]) return util::fail("duplicate field `" + key + "`");
-    seen[*field] = true;
-    if (auto status = assign_field(record, *field, std::move(parsed.value[key])); !status) {
-      return util::fail(status.error());
-    }
-  }
-  return record;
-}
-
-util::Result<StoredAppData> read_array_form(Json values) {
-  if (values.size() > kFieldNames.size()) {
-    return util::fail("invalid length " + std::to_string(values.size()) + ", expected at most 10 values");
-  }
-  StoredAppData record = default_stored_app_data(Json::object());
-  for (std::size_t field = 0; field < values.size(); ++field) {
-    if (auto status = assign_field(record, field, std::move(values[field])); !status) {
-      return util::fail(status.error());
-    }
-  }
-  return record;
-}
 
 // Tokens live in the keychain and in memory only; the file gets a copy without them.
 Json without_tokens(const Json& auth_session) {
@@ -181,7 +49,7 @@ void append_member(std::string& out, std::string_view key, const Json& value) {
 }
 
 // Written element by element so the whole history is not copied into a Json array.
-void append_history(std::string& out, const std::vector<Json>& items) {
+void append_history(std::string& out, const History& items) {
   append_key(out, "transcriptionHistory");
   if (items.empty()) {
     out += "[]";
@@ -211,19 +79,13 @@ bool fits_in_record(const Json& value, int enclosing) {
   return util::nesting_within(value, util::kMaxJsonNesting - enclosing);
 }
 
-util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes) {
-  auto parsed = parse_text(bytes);
-  if (!parsed) return util::fail(parsed.error());
-  if (parsed.value().value.is_object()) return read_object_form(std::move(parsed).value());
-  if (parsed.value().value.is_array()) return read_array_form(std::move(parsed.value().value));
-  return util::fail("invalid type: expected an object or an array");
-}
-
 // Layout of config.json: the ten fields in declaration order at the top level,
 // every nested object with its keys in byte order, two spaces per level, no
 // final line break.
-std::string stored_app_data_text(const StoredAppData& record) {
-  std::string out = "{\n";
+std::string stored_app_data_text(const StoredAppData& record, std::size_t expected_size) {
+  std::string out;
+  out.reserve(expected_size);
+  out += "{\n";
   append_member(out, "version", Json(record.version));
   append_member(out, "settings", settings_for_file(record.settings));
   append_member(out, "authSession", record.auth_session ? without_tokens(*record.auth_session) : Json(nullptr));
@@ -240,13 +102,21 @@ std::string stored_app_data_text(const StoredAppData& record) {
   return out;
 }
 
-util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
+namespace {
+
+util::Status write_store_text(const std::filesystem::path& path, std::string_view text) {
   if (path.has_parent_path()) {
     if (auto status = util::create_directories(path.parent_path(), 0700); !status) return status;
   }
   std::filesystem::path temp_path = path;
   temp_path.replace_extension("json.tmp");
-  return util::write_file_atomically(path, temp_path, stored_app_data_text(record), 0600);
+  return util::write_file_atomically(path, temp_path, text, 0600);
+}
+
+}  // namespace
+
+util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
+  return write_store_text(path, stored_app_data_text(record));
 }
 
 util::Status save_store(StoreCells& store) {
@@ -258,8 +128,16 @@ util::Status save_store(StoreCells& store) {
   // A C++ mutex is never poisoned, so the "poisoned lock" answers cannot arise here.
   std::optional<std::filesystem::path> path = store.path.get();
   if (!path) return util::fail("Store is not initialized");
-  StoredAppData record = store.record.get();
-  return write_store_file(*path, record);
+  // The text is built under the record's lock instead of from a copy of the
+  // record: building it costs about what the copy did, the copy and its
+  // freeing are gone, and the file is still written with no lock on the
+  // record. The last text's size (with room to grow) spares the buffer its
+  // re-growth.
+  std::string text = store.record.with([&](const StoredAppData& record) {
+    return stored_app_data_text(record, store.last_text_size + store.last_text_size / 8 + 4096);
+  });
+  store.last_text_size = text.size();
+  return write_store_text(*path, text);
 }
 
 }  // namespace talvero::store

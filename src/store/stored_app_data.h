@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/history.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -27,7 +28,7 @@ struct StoredAppData {
   Json remember_me = Json{{"email", nullptr}, {"enabled", false}};  // "rememberMe"
   bool onboarding_completed = false;
   bool has_signed_in_before = false;
-  std::vector<Json> transcription_history;
+  History transcription_history;
   std::optional<std::string> migrated_from_electron;
   std::uint64_t sync_suppressed_until_ms = 0;
 
@@ -49,8 +50,8 @@ util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes);
 bool fits_in_record(const Json& value, int enclosing);
 
 // The file text: field order on the top level, sorted keys inside, tokens
-// stripped from `authSession`.
-std::string stored_app_data_text(const StoredAppData& record);
+// stripped from `authSession`. `expected_size` is reserved up front.
+std::string stored_app_data_text(const StoredAppData& record, std::size_t expected_size = 0);
 
 // Atomic write through "<name>.json.tmp" and a rename.
 util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "util/unicode.h"
@@ -15,22 +16,41 @@ void append_indent(std::string& out, int level) {
   if (level > 0) out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
+// Bytes that stand for themselves inside a JSON string: printable ASCII but
+// the quotation mark and the reverse solidus.
+constexpr bool is_plain_ascii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+// Runs of bytes that need no escape (valid UTF-8 sequences included) are
+// appended in one go; the text of a 10,000-item history is megabytes long.
 void append_quoted(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (std::size_t pos = 0; pos < text.size();) {
+  std::size_t run_start = 0;
+  std::size_t pos = 0;
+  auto flush_run = [&] { out.append(text.data() + run_start, pos - run_start); };
+  while (pos < text.size()) {
     const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (is_plain_ascii(byte)) {
+      ++pos;
+      continue;
+    }
     if (byte >= 0x80) {
       Utf8Char c = decode_utf8_char(text, pos);
       if (c.valid) {
-        out.append(text.substr(pos, c.length));
-      } else {
-        append_utf8(out, kReplacementChar);
+        pos += c.length;
+        continue;
       }
+      flush_run();
+      append_utf8(out, kReplacementChar);
       pos += c.length;
+      run_start = pos;
       continue;
     }
+    flush_run();
     ++pos;
+    run_start = pos;
     switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -40,16 +60,20 @@ void append_quoted(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0x0F]);
-        } else {
-          out.push_back(static_cast<char>(byte));
-        }
+        out += "\\u00";
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
     }
   }
+  flush_run();
   out.push_back('"');
+}
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 // Scalars (and empty containers) are the same in both layouts.
@@ -63,13 +87,13 @@ bool append_scalar(std::string& out, const Json& value) {
       out += value.get<bool>() ? "true" : "false";
       return true;
     case Json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
+      append_integer(out, value.get<std::int64_t>());
       return true;
     case Json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
+      append_integer(out, value.get<std::uint64_t>());
       return true;
     case Json::value_t::number_float:
-      out += format_json_float(value.get<double>());
+      append_json_float(out, value.get<double>());
       return true;
     case Json::value_t::string:
       append_quoted(out, value.get_ref<const std::string&>());
@@ -195,58 +219,73 @@ std::string reader_message(const Json::exception& error) {
 
 }  // namespace
 
-std::string format_json_float(double value) {
-  if (!std::isfinite(value)) return "null";
-
-  std::string out;
+void append_json_float(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   if (std::signbit(value)) {
     out.push_back('-');
     value = -value;
   }
-  if (value == 0.0) return out + "0.0";
+  if (value == 0.0) {
+    out += "0.0";
+    return;
+  }
 
   // Shortest round-trip digits in scientific form: d[.ddd]e±NN.
   char buffer[64];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  if (error != std::errc()) return "null";  // cannot happen with 64 bytes
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  const std::size_t e_pos = text.find('e');
-  std::string digits;
-  for (char ch : text.substr(0, e_pos)) {
-    if (ch != '.') digits.push_back(ch);
+  if (error != std::errc()) {  // cannot happen with 64 bytes
+    out += "null";
+    return;
   }
-  const int exponent = std::atoi(std::string(text.substr(e_pos + 1)).c_str());
-  // value = 0.d1d2d3... * 10^(exponent + 1) = d1.d2d3... * 10^exponent
-  const int n = static_cast<int>(digits.size());
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e_pos = text.find('e');
+  char digits[32];
+  int n = 0;
+  for (char ch : text.substr(0, e_pos)) {
+    if (ch != '.') digits[n++] = ch;
+  }
+  int exponent = 0;
+  std::string_view exponent_text = text.substr(e_pos + 1);
+  if (exponent_text.starts_with('+')) exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  // value = d1.d2d3... * 10^exponent
 
   if (value >= 1e-5 && value < 1e16) {
     if (exponent >= 0) {
       const int int_digits = exponent + 1;
       if (n <= int_digits) {
-        out += digits;
+        out.append(digits, static_cast<std::size_t>(n));
         out.append(static_cast<std::size_t>(int_digits - n), '0');
         out += ".0";
       } else {
-        out.append(digits, 0, static_cast<std::size_t>(int_digits));
-        out.push_back('.');
         out.append(digits, static_cast<std::size_t>(int_digits));
+        out.push_back('.');
+        out.append(digits + int_digits, static_cast<std::size_t>(n - int_digits));
       }
     } else {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
+      out.append(digits, static_cast<std::size_t>(n));
     }
-    return out;
+    return;
   }
 
   out.push_back(digits[0]);
   if (n > 1) {
     out.push_back('.');
-    out.append(digits, 1);
+    out.append(digits + 1, static_cast<std::size_t>(n - 1));
   }
   out.push_back('e');
   out.push_back(exponent < 0 ? '-' : '+');
   out += std::to_string(exponent < 0 ? -exponent : exponent);
+}
+
+std::string format_json_float(double value) {
+  std::string out;
+  append_json_float(out, value);
   return out;
 }
 
@@ -338,6 +377,73 @@ Result<Json> parse_json(std::string_view text, const std::function<void(const st
   }
   if (too_deep) return fail(std::string(kTooDeepText) + position_text(text, first_too_deep(text)));
   return value;
+}
+
+namespace {
+
+// Passes the events on, stopping at the first container nested deeper than
+// kMaxJsonNesting and keeping the reader's message of a syntax error.
+class CheckedEvents final : public JsonEvents {
+ public:
+  explicit CheckedEvents(JsonEvents& events) : events_(events) {}
+
+  bool null() override { return events_.null(); }
+  bool boolean(bool value) override { return events_.boolean(value); }
+  bool number_integer(number_integer_t value) override { return events_.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) override { return events_.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) override {
+    return events_.number_float(value, text);
+  }
+  bool string(string_t& value) override { return events_.string(value); }
+  bool binary(binary_t& value) override { return events_.binary(value); }
+  bool start_object(std::size_t size) override { return enter() && events_.start_object(size); }
+  bool key(string_t& value) override { return events_.key(value); }
+  bool end_object() override {
+    --depth_;
+    return events_.end_object();
+  }
+  bool start_array(std::size_t size) override { return enter() && events_.start_array(size); }
+  bool end_array() override {
+    --depth_;
+    return events_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    message_ = reader_message(error);
+    return false;
+  }
+
+  bool too_deep() const { return too_deep_; }
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  bool enter() {
+    if (++depth_ <= kMaxJsonNesting) return true;
+    too_deep_ = true;
+    return false;
+  }
+
+  JsonEvents& events_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+  std::optional<std::string> message_;
+};
+
+}  // namespace
+
+Status parse_json_events(std::string_view text, JsonEvents& events) {
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark is not allowed" + position_text(text, 0));
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("NUL character is not allowed" + position_text(text, nul));
+  }
+  CheckedEvents checked(events);
+  // Strict: no comments, nothing but whitespace after the value.
+  if (Json::sax_parse(text.begin(), text.end(), &checked, Json::input_format_t::json, /*strict=*/true,
+                      /*ignore_comments=*/false)) {
+    return {};
+  }
+  if (checked.too_deep()) return fail(std::string(kTooDeepText) + position_text(text, first_too_deep(text)));
+  if (checked.message()) return fail(*checked.message());
+  return fail("reading stopped");  // `events` answered false
 }
 
 bool nesting_within(const Json& value, int levels) {

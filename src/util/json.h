@@ -21,6 +21,7 @@ using Json = nlohmann::json;
 // for 1e-5 <= |x| < 1e16 (250.0, 0.5), otherwise d[.ddd]e±N (1e+16, 1.5e-7);
 // non-finite values as "null".
 std::string format_json_float(double value);
+void append_json_float(std::string& out, double value);
 
 // A JSON string literal: \" \\ \b \f \n \r \t, other controls as \u00xx
 // (lower-case hex), everything else as its UTF-8 bytes, '/' unescaped.
@@ -51,6 +52,14 @@ Result<Json> parse_json(std::string_view text);
 // The same, calling `on_top_level_key` with each key of a top-level object in
 // text order (the value itself keeps only the last of duplicate keys).
 Result<Json> parse_json(std::string_view text, const std::function<void(const std::string&)>& on_top_level_key);
+
+// The JSON library's event interface (one call per value, key and bracket).
+using JsonEvents = nlohmann::json_sax<Json>;
+
+// The same strict reading, handing the text's events to `events` instead of
+// building a value, with the same checks and error texts as `parse_json`.
+// `events` must answer true to go on; its `parse_error` is not called.
+Status parse_json_events(std::string_view text, JsonEvents& events);
 
 // True when `value` has at most `levels` levels of arrays and objects (a
 // scalar has none). Looks no deeper than that, so any value is safe to test.

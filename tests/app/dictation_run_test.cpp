@@ -68,7 +68,7 @@ class DictationRun : public AppHarness {
   }
 
   std::vector<Json> history() const {
-    return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history; });
+    return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history.items(); });
   }
 
   std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();

@@ -88,7 +88,8 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
 
   ASSERT_TRUE(testing::wait_for([&] { return source->open_taps() == 2; }));
   // When the manager's first pass has registered "Fn" cannot be seen from
-  // here, so Fn is pressed and released until the pages hear a release.
+  // here, so Fn is pressed and released until the pages hear a release. The
+  // key listener is a tap of its own: its events are waited for as well.
   auto heard = [&](const std::string& name, const std::string& type) {
     for (const auto& e : page->received_events())
       if (e.event == name && e.payload == Json{{"type", type}}) return true;
@@ -97,11 +98,9 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
   ASSERT_TRUE(testing::wait_for([&] {
     source->push({platform::KeyEventKind::FlagsChanged, 0x3F, platform::kFlagFn});
     source->push({platform::KeyEventKind::FlagsChanged, 0x3F, 0});
-    return heard("shortcut-keys-event", "up");
+    return heard("shortcut-keys-event", "up") && heard("fn-key-event", "down") && heard("fn-key-event", "up");
   }));
   EXPECT_TRUE(heard("shortcut-keys-event", "down"));
-  EXPECT_TRUE(heard("fn-key-event", "down"));
-  EXPECT_TRUE(heard("fn-key-event", "up"));
 
   page.reset();
   app.stop(0);

@@ -1,9 +1,14 @@
 // A real WebKit page under the GTK backend, talking through the shipped
 // bridge script: the key is injected, commands answer through the reply
 // envelope, events arrive, and requests with a wrong key or bad JSON are
-// refused with their texts.
+// refused with their texts. Two windows share one web process, and each
+// page's calls still carry its own window's label.
+
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,13 +51,8 @@ window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payl
   .then((reply) => parent.postMessage({ bridge: typeof window.__TLV__, reply: JSON.parse(reply) }, "*"));
 </script></body></html>)html";
 
-TEST(GtkBridge, PageTalksThroughTheBridge) {
-  TALVERO_REQUIRE_DISPLAY();
-  FixtureAssets fixture;
-  fixture.add("/index.html", kPage);
-  fixture.add("/frame.html", kFrame);
-  const auto assets = fixture.table();
-
+// One "main" window showing "index.html" of `assets`.
+Context page_context(const AssetTable& assets) {
   Context context;
   context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
   WindowConfig main;
@@ -62,6 +62,17 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   context.windows = {main};
   context.access_rules = page_access_rules();
   context.assets = &assets;
+  return context;
+}
+
+TEST(GtkBridge, PageTalksThroughTheBridge) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kPage);
+  fixture.add("/frame.html", kFrame);
+  const auto assets = fixture.table();
+
+  Context context = page_context(assets);
 
   std::map<std::string, util::Json> reports;
   const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
@@ -103,6 +114,70 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   EXPECT_NE(reports["bad-json"]["error"].get<std::string>().find("Invalid bridge message"), std::string::npos);
   EXPECT_EQ(reports["frame"]["bridge"], "undefined") << seen;
   EXPECT_EQ(reports["frame"]["reply"], (util::Json{{"ok", false}, {"error", std::string(kWrongKeyText)}})) << seen;
+}
+
+// The web processes this test process started.
+int web_process_children() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (!(stat >> pid >> name >> state >> parent)) continue;
+    if (parent == getpid() && name.find("WebKitWebProces") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Each page says which window it believes it is in; the label the handler
+// sees comes from the view the message came through, never from the page.
+constexpr std::string_view kWhoAmI = R"html(<!doctype html><html><body><script>
+window.__TLV__.invoke("whoami", { claimed: window.__TLV__.windowLabel, hash: location.hash });
+</script></body></html>)html";
+
+TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kWhoAmI);
+  const auto assets = fixture.table();
+
+  Context context = page_context(assets);
+
+  std::map<std::string, util::Json> calls;  // by the label the framework gave
+  int processes = -1;
+  AppBuilder builder(std::make_shared<GtkBackend>(), "test-invoke-key");
+  builder.invoke_handler([&](InvokeCall& call) {
+    if (call.name != "whoami") return false;
+    calls[call.window_label] = std::get<util::Json>(call.payload);
+    call.responder.resolve(nullptr);
+    if (calls.size() == 2) {
+      processes = web_process_children();
+      call.app.exit(0);
+    }
+    return true;
+  });
+  builder.setup([](AppHandle app) -> util::Status {
+    WindowConfig overlay;
+    overlay.label = "recording_overlay";
+    overlay.page = "index.html#recording";
+    overlay.visible = false;
+    overlay.panel = true;
+    auto made = app.create_window(overlay);
+    if (!made) return util::fail(made.error());
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  ASSERT_TRUE(app) << app.error();
+  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
+    if (event.kind == RunEventKind::Ready) {
+      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
+    }
+  });
+
+  ASSERT_EQ(code, 0) << "both pages did not call in time";
+  EXPECT_EQ(calls["main"], (util::Json{{"claimed", "main"}, {"hash", ""}}));
+  EXPECT_EQ(calls["recording_overlay"], (util::Json{{"claimed", "recording_overlay"}, {"hash", "#recording"}}));
+  EXPECT_EQ(processes, 1) << "the overlay's view shares the main view's web process";
 }
 
 }  // namespace

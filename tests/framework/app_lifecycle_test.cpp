@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/headless/fake_page.h"
 #include "test_app.h"
 
 namespace talvero::framework {
@@ -127,6 +129,41 @@ TEST(AppLifecycle, WindowsAreMadeBeforeSetupAndSetupBeforeReady) {
   EXPECT_TRUE(main_existed_in_setup);
   EXPECT_TRUE(setup_on_main);
   EXPECT_EQ(t.events(), std::vector<RunEventKind>{RunEventKind::Ready});
+}
+
+// A blocking step of the setup hook lets the loop go on (a task posted then
+// runs), but a page command that comes meanwhile must not run before the
+// hook has finished.
+TEST(AppLifecycle, CommandsWaitForTheSetupHookWhileItLetsTheLoopServe) {
+  TestApp t;
+  auto log = std::make_shared<ServiceLog>();
+  std::future<headless::BridgeReply> reply;
+  t.builder.invoke_handler([log](InvokeCall& call) {
+    log->add("command " + call.name);
+    call.responder.resolve(nullptr);
+    return true;
+  });
+  t.builder.setup([&](AppHandle app) -> util::Status {
+    app.run_while_serving([&] {
+      log->add(app.is_main_thread() ? "job on the main thread" : "job on a worker");
+      headless::FakePage page(t.backend, "main");
+      reply = page.invoke("ping", util::Json::object());
+      // Queued after the request, so it runs once the request was handed on.
+      std::promise<void> served;
+      (void)app.run_on_main([&] {
+        log->add("posted task");
+        served.set_value();
+      });
+      served.get_future().wait();
+    });
+    log->add("setup end");
+    return {};
+  });
+  t.start();
+  ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(reply.get().ok);
+  EXPECT_EQ(log->get(),
+            (std::vector<std::string>{"job on a worker", "posted task", "setup end", "command ping"}));
 }
 
 TEST(AppLifecycle, SetupErrorStopsWith101) {

@@ -1,6 +1,7 @@
 #include "framework/services/xdg_launch_at_login.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "framework/services/desktop_entry.h"
 #include "scoped_env.h"
@@ -30,7 +31,19 @@ TEST(XdgLaunchAtLogin, EnableWritesTheEntryAndDisableRemovesIt) {
             "Name=Talvero\n"
             "Exec=\"/opt/talvero/talvero\"\n"
             "X-GNOME-Autostart-enabled=true\n");
-  ASSERT_TRUE(autostart.enable().ok()) << "enabling twice rewrites the entry";
+  // Enabling again keeps an entry that already says this (the same file, not
+  // a rewrite), and rewrites one that says something else.
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(entry.c_str(), &info), 0);
+    return info.st_ino;
+  };
+  const auto first = inode();
+  ASSERT_TRUE(autostart.enable().ok());
+  EXPECT_EQ(inode(), first) << "an unchanged entry is not rewritten";
+  XdgLaunchAtLogin moved("Talvero", "/usr/local/bin/talvero");
+  ASSERT_TRUE(moved.enable().ok());
+  EXPECT_NE(util::read_file(entry).value().find("Exec=\"/usr/local/bin/talvero\"\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(entry.string() + ".tmp"));
 
   ASSERT_TRUE(autostart.disable().ok());

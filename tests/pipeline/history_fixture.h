@@ -36,7 +36,7 @@ class HistoryTest : public AppHarness {
     state->store->record.with([&](store::StoredAppData& record) { record.transcription_history = std::move(items); });
   }
   std::vector<Json> history() const {
-    return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history; });
+    return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history.items(); });
   }
   void set_setting(const std::string& key, const Json& value) const {
     state->store->record.with([&](store::StoredAppData& record) { record.settings[key] = value; });

@@ -84,5 +84,38 @@ TEST(NormalizeHistory, LaterDuplicateWinsAndOrderIsTimestampThenIdBytes) {
   EXPECT_EQ(result.back()["text"], "second");
 }
 
+// Adding to a normalised list must give exactly what the whole rule gives
+// for the list with the item appended: same-id replacement, ties by id, the
+// item cleaned or dropped, a missing timestamp dated by the clock.
+TEST(History, AddGivesWhatTheWholeRuleGives) {
+  const std::vector<Json> start = {
+      Json{{"id", "10"}, {"text", "a"}, {"timestamp", 5.0}},
+      Json{{"id", "30"}, {"text", "b"}, {"timestamp", 5.0}},
+      Json{{"id", "20"}, {"text", "c"}, {"timestamp", 9.0}},
+  };
+  const Json added[] = {
+      Json{{"id", "25"}, {"text", "tie"}, {"timestamp", 5.0}},
+      Json{{"id", " 10 "}, {"text", "replaced"}, {"timestamp", 12.0}},
+      Json{{"id", "20"}, {"text", "moved earlier"}, {"timestamp", 1.0}},
+      Json{{"id", "40"}, {"text", "no time"}},
+      Json{{"id", "50"}, {"text", "  "}, {"timestamp", 3.0}},
+      Json{{"id", "05"}, {"text", "first"}, {"timestamp", -1.0}, {"kind", "assistant"}, {"question", " q "}},
+      Json("not an object"),
+  };
+  for (const Json& item : added) {
+    History history = History::normalized(start, kClock);
+    history.add(item, kClock);
+    std::vector<Json> all = start;
+    all.push_back(item);
+    EXPECT_EQ(history, normalize_history(all, kClock)) << item;
+    EXPECT_EQ(history.normalized_items(kClock), history.items()) << item;
+  }
+
+  // A list given as it is gets the whole rule.
+  History raw(std::vector<Json>{Json{{"id", "2"}, {"text", "x"}, {"timestamp", 2}}, Json(5)});
+  raw.add(Json{{"id", "1"}, {"text", "y"}, {"timestamp", 1.0}}, kClock);
+  EXPECT_EQ(ids_of(raw.items()), (std::vector<std::string>{"1", "2"}));
+}
+
 }  // namespace
 }  // namespace talvero::store

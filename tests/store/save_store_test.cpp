@@ -102,11 +102,9 @@ TEST(SaveStore, ConcurrentSavesKeepTheFileWholeAndCurrent) {
   StoreCells store;
   fs::path path = testing::make_temp_dir("concurrent") / "config.json";
   store.path.set(path);
-  store.record.with([](StoredAppData& record) {
-    for (int i = 0; i < 200; ++i) {
-      record.transcription_history.push_back(Json{{"id", std::to_string(i)}, {"text", "x"}});
-    }
-  });
+  std::vector<Json> items;
+  for (int i = 0; i < 200; ++i) items.push_back(Json{{"id", std::to_string(i)}, {"text", "x"}});
+  store.record.with([&](StoredAppData& record) { record.transcription_history = std::move(items); });
   ASSERT_TRUE(save_store(store).ok());
 
   std::atomic<bool> writers_done{false};

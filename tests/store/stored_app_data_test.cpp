@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "store/settings.h"
 
@@ -224,6 +225,48 @@ TEST(ParseStoredAppData, DeepNestingIsRefused) {
 
   std::string shallow = R"({"settings": )" + std::string(100, '[') + std::string(100, ']') + "}";
   EXPECT_TRUE(parse_stored_app_data(shallow).ok());
+}
+
+// The layout is the JSON library's own indented form (two spaces, ": ",
+// "{}" and "[]" for empty containers, no final line break) for every value
+// a history holds, so the library's dump of the same record, built field by
+// field in file order, checks the writer byte for byte.
+TEST(StoredAppDataText, LargeHistoryMatchesTheLibrarysDumpAndReadsBack) {
+  const std::string every_escape = "\"quoted\" back\\slash /slash \b\f\n\r\t \x01\x1f\x7f end";
+  std::vector<Json> items;
+  for (int i = 0; i < 10000; ++i) {
+    Json item = {{"id", std::to_string(1735689600000 + i)},
+                 {"text", "Grüße, café — 日本語 🎙 " + std::to_string(i) + (i % 7 == 0 ? every_escape : "")},
+                 {"timestamp", 1735689600000.0 + i},
+                 {"duration", 0.25 * (i % 50)},
+                 {"mode", i % 2 ? "remote" : "local"},
+                 {"kind", i % 5 ? "transcription" : "assistant"}};
+    if (i % 5 == 0) item["question"] = "Was heißt \"" + std::to_string(i) + "\"?\n";
+    items.push_back(std::move(item));
+  }
+  StoredAppData record = default_stored_app_data(default_settings());
+  record.settings["dictionary"] = Json::array({Json{{"from", "tab\there"}, {"to", "ü"}}});
+  record.auth_session = Json{{"user", {{"email", "a@b.c"}}}};
+  record.migrated_from_electron = "electron-v1";
+  record.sync_suppressed_until_ms = 18446744073709551615ull;
+  record.transcription_history = items;
+
+  nlohmann::ordered_json expected;
+  expected["version"] = record.version;
+  expected["settings"] = record.settings;
+  expected["settings"]["transcriptionHistory"] = Json::array();
+  expected["authSession"] = *record.auth_session;
+  expected["cachedAuthState"] = nullptr;
+  expected["rememberMe"] = record.remember_me;
+  expected["onboardingCompleted"] = false;
+  expected["hasSignedInBefore"] = false;
+  expected["transcriptionHistory"] = items;
+  expected["migratedFromElectron"] = "electron-v1";
+  expected["syncSuppressedUntilMs"] = record.sync_suppressed_until_ms;
+
+  const std::string text = stored_app_data_text(record);
+  EXPECT_EQ(text, expected.dump(2));
+  EXPECT_EQ(parse_ok(text), record);
 }
 
 }  // namespace

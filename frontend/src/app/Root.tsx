@@ -53,6 +53,7 @@ function Frame({ requested }: { requested: View | undefined }) {
     const Step = STEP_MODULES[step];
     content = (
       <Step
+        api={getNativeAPI()}
         currentStep={step}
         goToStep={goToStep}
         saveValues={step === LAST_STEP ? undefined : saveValues}

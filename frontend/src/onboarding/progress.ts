@@ -1,8 +1,9 @@
-import type { Json, OnboardingState } from "../native/types";
+import type { Json, OnboardingState, UserProfile } from "../native/types";
 import { LAST_STEP, nextOnboardingStep } from "./nextOnboardingStep";
 
 // What the onboarding steps have collected so far, shared between the steps.
 export interface OnboardingValues {
+  formType?: "Login" | "Signup";
   hasSignedInBefore?: boolean;
   email?: string | null;
   name?: string | null;
@@ -13,6 +14,8 @@ export interface OnboardingValues {
   selectedLanguage?: string | null;
   voice?: Json;
   shortcutKeys?: Json;
+  accessibilityAccess?: boolean;
+  microphoneAccess?: boolean;
 }
 
 export function startStep(state: OnboardingState): number {
@@ -39,21 +42,29 @@ function listOrAsIs(value: Json): Json {
   }
 }
 
-export function savedValuesFrom(state: OnboardingState): OnboardingValues {
+// A value the record lacks (null or absent) leaves the one held unchanged.
+const given = <T,>(value: T | null | undefined): value is T => value !== undefined && value !== null;
+
+/** The onboarding answers a profile holds. */
+export function profileValues(profile: UserProfile | null | undefined): OnboardingValues {
   const values: OnboardingValues = {};
-  if (state.hasSignedInBefore !== undefined) values.hasSignedInBefore = state.hasSignedInBefore;
-  if (state.email !== undefined) values.email = state.email;
-  const profile = state.profile;
   if (!profile) {
     return values;
   }
-  if (profile.full_name !== undefined) values.name = profile.full_name;
-  if (profile.how_you_hear !== undefined) values.source = profile.how_you_hear;
-  if (profile.how_you_hear_other !== undefined) values.sourceOther = profile.how_you_hear_other;
-  if (profile.what_you_do !== undefined) values.role = profile.what_you_do;
-  if (profile.use_it_for !== undefined) values.useCase = listOrAsIs(profile.use_it_for);
-  if (profile.language !== undefined) values.selectedLanguage = profile.language;
-  if (profile.voice_processed !== undefined) values.voice = profile.voice_processed;
-  if (profile.shortcutKeys !== undefined) values.shortcutKeys = listOrAsIs(profile.shortcutKeys);
+  if (given(profile.full_name)) values.name = profile.full_name;
+  if (given(profile.how_you_hear)) values.source = profile.how_you_hear;
+  if (given(profile.how_you_hear_other)) values.sourceOther = profile.how_you_hear_other;
+  if (given(profile.what_you_do)) values.role = profile.what_you_do;
+  if (given(profile.use_it_for)) values.useCase = listOrAsIs(profile.use_it_for);
+  if (given(profile.language)) values.selectedLanguage = profile.language;
+  if (given(profile.voice_processed)) values.voice = profile.voice_processed;
+  if (given(profile.shortcutKeys)) values.shortcutKeys = listOrAsIs(profile.shortcutKeys);
   return values;
+}
+
+export function savedValuesFrom(state: OnboardingState): OnboardingValues {
+  const values: OnboardingValues = {};
+  if (given(state.hasSignedInBefore)) values.hasSignedInBefore = state.hasSignedInBefore;
+  if (given(state.email)) values.email = state.email;
+  return { ...values, ...profileValues(state.profile) };
 }

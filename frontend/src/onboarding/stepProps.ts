@@ -1,3 +1,4 @@
+import type { NativeAPI } from "../native/nativeApi";
 import type { OnboardingValues } from "./progress";
 
 export interface StepProps {
@@ -8,4 +9,6 @@ export interface StepProps {
   savedValues: OnboardingValues;
   /** Steps 1 and 9 finish onboarding through this and show the main view. */
   onComplete?(): void;
+  /** The native layer; none in an ordinary browser. */
+  api?: NativeAPI;
 }

@@ -4,24 +4,27 @@ import remarkGfm from "remark-gfm";
 import { openUrl } from "../native/opener";
 import "./answerMarkdown.css";
 
-function openLink(event: MouseEvent<HTMLAnchorElement>, href: string | undefined) {
-  // The card never navigates: the shell's opener takes the address or refuses it.
+type Opener = (url: string) => Promise<unknown>;
+
+function openLink(event: MouseEvent<HTMLAnchorElement>, href: string | undefined, open: Opener) {
+  // The page never navigates: the shell's opener takes the address or refuses it.
   event.preventDefault();
   if (!href) return;
-  openUrl(href).catch((error: unknown) => console.error("Failed to open link:", error));
+  open(href).catch((error: unknown) => console.error("Failed to open link:", error));
 }
-
-const components: Components = {
-  a: ({ href, children }) => (
-    <a href={href} onClick={(event) => openLink(event, href)}>
-      {children}
-    </a>
-  ),
-};
 
 // An assistant answer as GitHub-flavoured Markdown. Raw HTML in the answer is
 // shown as text, never as markup (react-markdown's default; no HTML plugin).
-export function AnswerMarkdown({ text }: { text: string }) {
+// `open` takes the links: the overlay's card uses the opener, the main
+// window's history `openExternalUrl`.
+export function AnswerMarkdown({ text, open = openUrl }: { text: string; open?: Opener }) {
+  const components: Components = {
+    a: ({ href, children }) => (
+      <a href={href} onClick={(event) => openLink(event, href, open)}>
+        {children}
+      </a>
+    ),
+  };
   return (
     <div className="answer-markdown" data-testid="answer-markdown">
       <Markdown remarkPlugins={[remarkGfm]} components={components}>

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { getNativeAPI } from "../native/getNativeAPI";
 import { MainStateProvider, mainState } from "./MainState";
+import { onboardingRequest } from "./onboardingRequest";
 import { Sidebar } from "./Sidebar";
 import { FIRST_PAGE, LOWER_ENTRIES, UPPER_ENTRIES, type PageId } from "./sections";
 import { useAssistantReactions } from "./useAssistantReactions";
@@ -34,8 +35,8 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
   const auth = data.authState;
   useEffect(() => {
     if (!auth) return;
-    if (!auth.authenticated) onSignInRequired(true);
-    else if (auth.needsOnboarding === true) onSignInRequired(false);
+    const request = onboardingRequest(auth);
+    if (request) onSignInRequired(request.restartAtSignIn);
   }, [auth, onSignInRequired]);
 
   if (!data.loaded) {

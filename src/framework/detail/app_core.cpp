@@ -86,6 +86,14 @@ util::Status AppCore::run_on_main(std::function<void()> task) const {
   return {};
 }
 
+void AppCore::run_while_serving(std::function<void()> job) const {
+  if (!backend_->is_main_thread()) {
+    job();  // off the main thread nothing waits on the loop
+    return;
+  }
+  backend_->run_while_serving(std::move(job));
+}
+
 int AppCore::run(RunEventHandler on_event) {
   if (ended_without_loop_) return exit_code_;
   on_event_ = std::move(on_event);
@@ -155,14 +163,21 @@ void AppCore::on_ready() {
     }
   }
   if (setup_) {
+    in_setup_ = true;
     auto status = util::guarded("setup", [&] { return setup_(handle()); });
+    in_setup_ = false;
     if (!status) {
+      held_requests_.clear();  // their pages' calls are rejected
       util::log_line("Failed to setup app: " + status.error());
       exit(101);
       return;
     }
   }
   notify(RunEventKind::Ready);
+  // The held commands, in the order they came.
+  for (auto& [request, reply] : std::exchange(held_requests_, {})) {
+    on_page_request(std::move(request), std::move(reply));
+  }
 }
 
 void AppCore::on_reopen() { notify(RunEventKind::Reopen); }
@@ -174,6 +189,12 @@ void AppCore::on_exit(int code) {
 }
 
 void AppCore::on_page_request(PageRequest request, PageReply reply) {
+  // The setup hook comes before every command, also while one of its steps
+  // lets the loop serve the pages.
+  if (in_setup_) {
+    held_requests_.emplace_back(std::move(request), std::move(reply));
+    return;
+  }
   if (auto checked = check_page_request(request, invoke_key_); !checked) {
     reply(false, checked.error());
     return;

@@ -63,6 +63,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // ---- loop
   bool is_main_thread() const { return backend_->is_main_thread(); }
   util::Status run_on_main(std::function<void()> task) const;
+  void run_while_serving(std::function<void()> job) const;
   int run(RunEventHandler on_event);
   void exit(int code);
   void set_activation_policy(ActivationPolicy policy) { activation_policy_ = policy; }
@@ -117,6 +118,10 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   std::atomic<std::uint64_t> last_listener_id_{0};
 
   std::map<std::string, WindowConfig, std::less<>> created_windows_;  // main thread only
+  // Page requests that came while the setup hook ran, answered after it
+  // (main thread only).
+  bool in_setup_ = false;
+  std::vector<std::pair<PageRequest, PageReply>> held_requests_;
 };
 
 }  // namespace talvero::framework::detail

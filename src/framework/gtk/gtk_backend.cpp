@@ -10,6 +10,7 @@
 #include "framework/gtk/page_scheme.h"
 #include "framework/gtk/web_window.h"
 #include "framework/services/os_info.h"
+#include "util/worker_job.h"
 
 namespace talvero::framework::gtk {
 
@@ -50,8 +51,14 @@ int GtkBackend::run(BackendHost& host) {
   }
   register_page_scheme(context_.get(), host.assets());
   host.on_ready();
-  // An exit asked for during on_ready is already queued and ends this at once.
-  gtk_main();
+  // An exit asked for during on_ready ends the loop before it starts: its
+  // quit task may already have run inside run_while_serving, outside gtk_main.
+  bool quitting = false;
+  {
+    std::lock_guard lock(loop_mutex_);
+    quitting = loop_state_ == LoopState::Quitting;
+  }
+  if (!quitting) gtk_main();
 
   int code = 0;
   {
@@ -84,6 +91,16 @@ bool GtkBackend::post_after(std::chrono::milliseconds delay, std::function<void(
     if (loop_state_ != LoopState::NotStarted && loop_state_ != LoopState::Running) return false;
   }
   return queue_->post_after(delay, std::move(task));
+}
+
+void GtkBackend::run_while_serving(std::function<void()> job) {
+  std::atomic<bool> done{false};
+  util::WorkerJob worker(std::move(job), [&done] {
+    done = true;
+    g_main_context_wakeup(nullptr);
+  });
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  worker.finish();
 }
 
 bool GtkBackend::is_main_thread() const {
@@ -155,6 +172,9 @@ util::Status GtkBackend::create_window(const NewWindow& request) {
 
   WebWindowSetup setup;
   setup.context = context_.get();
+  // Every window shares the first open window's web process: one process
+  // for the whole application instead of one per window.
+  if (!windows_.empty()) setup.related_view = windows_.begin()->second->view();
   setup.bridge_script = fill_bridge_script(bridge_source(), host->invoke_key(), label, os_info_);
   setup.main_queue = queue_;
   setup.on_request = [this](PageRequest incoming, PageReply reply) {

@@ -40,6 +40,7 @@ class GtkBackend final : public Backend {
   bool post(std::function<void()> task) override;
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool is_main_thread() const override;
+  void run_while_serving(std::function<void()> job) override;
   bool quit(int code) override;
   void end_process(int code) override;
 

@@ -79,8 +79,12 @@ void WebWindow::build(const std::string& url) {
   g_signal_connect(content_manager_.get(), "script-message-with-reply-received::tlv",
                    G_CALLBACK(&WebWindow::on_script_message), this);
 
-  auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup_.context,
-                                       "user-content-manager", content_manager_.get(), nullptr));
+  // A related view takes its web context from the view it is related to.
+  auto* view = setup_.related_view
+                   ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup_.related_view,
+                                             "user-content-manager", content_manager_.get(), nullptr))
+                   : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup_.context,
+                                             "user-content-manager", content_manager_.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(widget), view);
   view_ = ref_object(WEBKIT_WEB_VIEW(view));
   if (!config_.resizable) {

@@ -21,6 +21,11 @@ namespace talvero::framework::gtk {
 
 struct WebWindowSetup {
   WebKitWebContext* context = nullptr;
+  // Another window's view whose web process this one shares (none: the
+  // context picks one). Only the process is shared: each view keeps its own
+  // content manager, so a message is still told apart by the view it came
+  // through.
+  WebKitWebView* related_view = nullptr;
   std::string bridge_script;  // already filled in for this window
   std::weak_ptr<MainTaskQueue> main_queue;
   // Called on the main thread for each request a page sends.
@@ -39,6 +44,7 @@ class WebWindow {
   WebWindow& operator=(const WebWindow&) = delete;
 
   const std::string& label() const { return config_.label; }
+  WebKitWebView* view() const { return view_.get(); }
   // Close destroys the window: `on_destroyed` runs (and may delete this)
   // before it returns.
   void act(WindowAction action);

@@ -7,6 +7,7 @@
 
 #include "framework/event_script.h"
 #include "util/guard.h"
+#include "util/worker_job.h"
 
 namespace talvero::framework::headless {
 
@@ -261,6 +262,31 @@ void HeadlessBackend::send_page_request(PageRequest request, PageReply reply) {
     if (host) host->on_page_request(std::move(request), std::move(*shared_reply));
   });
   if (!posted && *shared_reply) (*shared_reply)(false, std::string(kLoopNotRunningText));
+}
+
+void HeadlessBackend::run_while_serving(std::function<void()> job) {
+  bool done = false;  // under loop_mutex_
+  util::WorkerJob worker(std::move(job), [this, &done] {
+    {
+      std::lock_guard lock(loop_mutex_);
+      done = true;
+    }
+    loop_changed_.notify_all();
+  });
+  // The loop's own queue, so posted tasks and page requests are handled
+  // meanwhile, in order.
+  while (true) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(loop_mutex_);
+      loop_changed_.wait(lock, [&] { return done || !tasks_.empty(); });
+      if (done) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    (void)util::guarded("main-thread task", task);
+  }
+  worker.finish();
 }
 
 // ---- windows

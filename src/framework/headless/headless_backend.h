@@ -66,6 +66,7 @@ class HeadlessBackend final : public Backend, private util::ManualClock::Timers 
   bool post(std::function<void()> task) override;
   bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool is_main_thread() const override;
+  void run_while_serving(std::function<void()> job) override;
   std::shared_ptr<const util::Clock> clock() const override { return clock_; }
   bool quit(int code) override;
   void end_process(int code) override;

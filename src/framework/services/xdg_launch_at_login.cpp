@@ -20,10 +20,14 @@ util::Result<std::filesystem::path> XdgLaunchAtLogin::entry_path() const {
 util::Status XdgLaunchAtLogin::enable() {
   auto path = entry_path();
   if (!path) return util::fail(path.error());
+  const std::string text = autostart_entry_text(app_name_, executable_);
+  // Enabled at every start: an entry that already says this costs one read,
+  // not a rewrite with two fsyncs.
+  if (auto current = util::read_file(path.value()); current && current.value() == text) return {};
   if (auto made = util::create_directories(path.value().parent_path()); !made) return made;
   auto temp = path.value();
   temp += ".tmp";
-  return util::write_file_atomically(path.value(), temp, autostart_entry_text(app_name_, executable_), 0644);
+  return util::write_file_atomically(path.value(), temp, text, 0644);
 }
 
 util::Status XdgLaunchAtLogin::disable() {

@@ -1,6 +1,6 @@
 import type { SelectOption } from "../../components";
 import type { Microphone } from "../../native/types";
-import { SYSTEM_DEFAULT } from "../../shell/microphones";
+import { SYSTEM_DEFAULT, currentMicrophoneName } from "../../shell/microphones";
 
 /**
  * The microphone select's options: the system default first, then a chosen
@@ -19,4 +19,16 @@ export function microphoneOptions(
   }
   for (const microphone of list) options.push({ value: microphone.name, label: microphone.name });
   return options;
+}
+
+/** The Home page's microphone label: what records now, as far as the window knows. */
+export function microphoneLabel(
+  list: Microphone[],
+  selected: string | null,
+  defaultName: string | undefined,
+): string {
+  const current = currentMicrophoneName(list, selected, defaultName);
+  if (selected !== null) return current ?? "No microphone";
+  if (defaultName) return `System default (${defaultName})`;
+  return current ?? (list.length > 0 ? "System default" : "No microphone");
 }

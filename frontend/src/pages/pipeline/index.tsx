@@ -1,5 +1,3 @@
-import { PlaceholderPage } from "../PlaceholderPage";
-
+export { HomePage } from "./HomePage";
 export { OrvelPage } from "./orvel/OrvelPage";
-export const HomePage = () => <PlaceholderPage title="Home" />;
-export const HistoryPage = () => <PlaceholderPage title="Transcriptions" />;
+export { TranscriptionsPage as HistoryPage } from "./TranscriptionsPage";

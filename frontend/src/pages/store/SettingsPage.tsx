@@ -87,7 +87,7 @@ export function SettingsPage() {
               : "Press this key combination once to start recording, then press it again to stop and insert."
           }
         >
-          <ShortcutRecorder value={settings.shortcut} onChange={(shortcut) => void saveSetting("shortcut", shortcut)} />
+          <ShortcutRecorder api={api} value={settings.shortcut} onChange={(shortcut) => void saveSetting("shortcut", shortcut)} />
         </SettingRow>
         <SettingRow
           id="push-to-talk"
