@@ -1,6 +1,6 @@
 # Entry points: `make run` builds and starts Talvero, `make test` builds it and
-# runs every test, then the tests again in a build with AddressSanitizer,
-# LeakSanitizer and UndefinedBehaviorSanitizer. `make tsan-test` runs the
+# runs every test, the fuzzers' smoke runs, then the tests again in a build with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer. `make tsan-test` runs the
 # threaded tests under ThreadSanitizer. Each first installs whatever is missing
 # (scripts/install-deps.sh).
 
@@ -38,7 +38,15 @@ TSAN_TARGETS := managers_unit_tests managers_recording_tests managers_real_captu
 	speech_tests framework_services_tests desktop_tests
 TSAN_TESTS   := ^(managers_|overlay_tests\.|speech_tests\.|framework_services_tests\.|desktop_tests\.GtkLoop\.)
 
-.PHONY: all deps configure build run test native-test frontend-test asan-build asan-test tsan-test clean
+# The libFuzzer targets (tests/fuzz) build with clang 14 into a folder of
+# their own. `make test` runs each briefly from its seeds; `make fuzz` runs
+# each for FUZZ_SECONDS.
+FUZZ_SMOKE_SECONDS := 4
+FUZZ_SECONDS       := 600
+
+
+.PHONY: all deps configure build run test native-test frontend-test asan-build asan-test tsan-test \
+	fuzz-smoke fuzz clean
 
 all: build
 
@@ -54,13 +62,19 @@ build: configure
 run: build
 	./$(BUILD_DIR)/talvero
 
-test: native-test frontend-test asan-test
+test: native-test frontend-test fuzz-smoke asan-test
 
 native-test: build
 	$(STAGE) "native tests" $(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 frontend-test: build
 	$(STAGE) "front-end tests" sh -c 'cd frontend && npm test'
+
+fuzz-smoke: deps
+	$(STAGE) "fuzz smoke runs" bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 asan-build: deps
 	$(STAGE) "sanitizer configure" cmake -S . -B $(ASAN_DIR) $(SANITIZER_CMAKE) -DTALVERO_SANITIZE=address
@@ -77,4 +91,4 @@ tsan-test: deps
 		$(XVFB) ctest --test-dir $(TSAN_DIR) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz frontend/dist

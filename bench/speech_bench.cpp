@@ -24,6 +24,7 @@
 #include "speech/canary_engine.h"
 #include "speech/parakeet_engine.h"
 #include "speech/resample.h"
+#include "token_audio.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ std::chrono::nanoseconds process_cpu_time() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// The synthetic models' audio code: id k as 0.1 s at amplitude k/100, then
-// 0.1 s of silence.
-std::vector<float> clip(const std::vector<int>& ids) {
-  std::vector<float> samples;
-  for (int id : ids) {
-    samples.insert(samples.end(), 1600, static_cast<float>(id) / 100.0f);
-    samples.insert(samples.end(), 1600, 0.0f);
-  }
-  return samples;
 }
 
 struct Spread {
@@ -142,13 +132,9 @@ int main(int argc, char** argv) {
   const fs::path models = argc > 1 ? fs::path(argv[1]) : fs::path(TALVERO_BENCH_MODELS_DIR);
   const int jobs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
 
-  // 6 s of speech-like blocks: ids 1 to 6 five times. The models' vocabulary
-  // reads them as "hello", "world", ",", "again", an empty token and "six".
-  std::vector<int> ids;
-  std::string expected;
-  for (int i = 0; i < 30; ++i) ids.push_back(1 + i % 6);
-  for (int i = 0; i < 5; ++i) expected += i == 0 ? "hello world, again six" : " hello world, again six";
-  std::vector<float> samples = clip(ids);
+  const talvero::bench::TokenClip token_clip = talvero::bench::six_second_clip();
+  const std::string& expected = token_clip.expected;
+  const std::vector<float>& samples = token_clip.samples;
   std::printf("clip: %zu samples (%.1f s at 16 kHz)\n", samples.size(), samples.size() / 16000.0);
 
   auto parakeet = ParakeetEngine::load(models / "parakeet");

@@ -25,11 +25,13 @@ PACKAGES=(
   libx11-dev libxi-dev libxtst-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   python3-onnx python3-numpy
-  xvfb xauth xdotool webkit2gtk-driver chromium
+  xvfb xauth xdotool webkit2gtk-driver chromium openbox x11-utils
   gnome-keyring dbus dbus-bin dbus-daemon
   gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils libasound2-plugins espeak-ng
+  clang-14 libclang-rt-14-dev
 )
+# clang-14 and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # Run-time pieces that Debian only recommends; --no-install-recommends below
 # would otherwise leave them out:
 #   ca-certificates         HTTPS for libcurl and npm

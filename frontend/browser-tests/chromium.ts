@@ -141,9 +141,9 @@ export async function openMainPage(
   return opened;
 }
 
-/** Takes a full-page screenshot, keeps it as `keepAs`, and checks that it is not blank. */
-export async function expectDrawn(page: Page, keepAs: string) {
+/** Takes a full-page screenshot, keeps it as `keepAs` when given, and checks that it is not blank. */
+export async function expectDrawn(page: Page, keepAs?: string) {
   const screenshot = await page.screenshot({ type: "png", fullPage: true, animations: "disabled" });
-  keepScreenshot(keepAs, screenshot);
+  if (keepAs) keepScreenshot(keepAs, screenshot);
   expect((await pixelShares(page, screenshot)).differing).toBeGreaterThan(0.02);
 }

@@ -19,10 +19,8 @@ const SCRIPT = {
   ],
 };
 
-const openPage = (name: string) => openMainPage(browser(), name, SCRIPT);
-
 it("draws Home with the shortcut chips and recent activity, and its link leads to Transcriptions", async () => {
-  const { page, errors } = await openPage("Home");
+  const { page, errors } = await openMainPage(browser(), "Home", SCRIPT);
   await page.getByText("Recent activity").waitFor();
   for (const chip of ["Super", "⇧ Shift", "K"]) {
     await expect(page.locator("kbd", { hasText: chip }).isVisible()).resolves.toBe(true);
@@ -37,7 +35,7 @@ it("draws Home with the shortcut chips and recent activity, and its link leads t
 });
 
 it("draws Transcriptions and deletes an entry from the shell's history", async () => {
-  const { page, errors } = await openPage("Transcriptions");
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", SCRIPT);
   await page.getByText("6 items").waitFor();
   await expect(page.getByText("Backed up in cloud").isVisible()).resolves.toBe(true);
   await expectDrawn(page, "transcriptions.png");
@@ -53,7 +51,7 @@ it("draws Transcriptions and deletes an entry from the shell's history", async (
 });
 
 it("draws the model rows and records a shortcut in the Settings page", async () => {
-  const { page, errors } = await openPage("Settings");
+  const { page, errors } = await openMainPage(browser(), "Settings", SCRIPT);
   await page.getByText("Installed", { exact: true }).waitFor();
   await expect(page.getByRole("button", { name: "Download" }).count()).resolves.toBe(1);
   const recorder = page.getByTestId("shortcut-recorder");

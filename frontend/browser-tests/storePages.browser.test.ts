@@ -16,10 +16,8 @@ const SCRIPT = {
   check_canary_model: { downloaded: true, modelPath: "/m/canary" },
 };
 
-const openPage = (name: string) => openMainPage(browser(), name, SCRIPT);
-
 it("draws the Settings page and saves a language chosen in its select", async () => {
-  const { page, errors } = await openPage("Settings");
+  const { page, errors } = await openMainPage(browser(), "Settings", SCRIPT);
   for (const heading of ["Transcription", "Audio", "Controls", "App Behavior"]) {
     await expect(page.getByRole("heading", { name: heading, level: 2 }).isVisible()).resolves.toBe(true);
   }
@@ -38,7 +36,7 @@ it("draws the Settings page and saves a language chosen in its select", async ()
 });
 
 it("draws the Dictionary page and adds a word from its dialog, which Escape leaves open", async () => {
-  const { page, errors } = await openPage("Dictionary");
+  const { page, errors } = await openMainPage(browser(), "Dictionary", SCRIPT);
   await page.getByText("my email").waitFor();
   await expectDrawn(page, "dictionary.png");
 

@@ -7,29 +7,19 @@
 // `updater-status` payload: {status, message, currentVersion} plus
 // `latestVersion` ("available", "up-to-date") and `downloadUrl` ("available").
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "framework/app_handle.h"
+#include "app/update_feed.h"
 #include "util/json.h"
 
 namespace talvero::app {
 
 inline constexpr std::string_view kUpdaterStatusEvent = "updater-status";
-inline constexpr std::string_view kFeedPlatformKey = "linux-x86_64";
-inline constexpr std::string_view kFallbackDownloadPath = "/download/linux";
 inline constexpr std::string_view kUpdateUserAgent = "Talvero";
 inline constexpr std::chrono::milliseconds kUpdateCheckTimeLimit{10000};
-
-using VersionTriple = std::array<std::uint64_t, 3>;
-
-// Leading lower-case "v"s skipped; split at every character that is not an
-// ASCII digit, empty pieces dropped; the first three pieces are major, minor
-// and patch. A missing piece, or one beyond 64 bits, is 0.
-VersionTriple parse_version(std::string_view text);
 
 // {status: "checking", message: "Checking for updates...", currentVersion}.
 util::Json checking_status(std::string_view current_version);

@@ -5,6 +5,7 @@
 
 #include "speech/argmax.h"
 #include "speech/engine_session.h"
+#include "speech/vocabulary_text.h"
 #include "util/unicode.h"
 
 namespace talvero::speech {

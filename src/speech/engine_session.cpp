@@ -65,22 +65,4 @@ EngineResult<Features> extract_features(const ort::Session& preprocessor, std::v
   return Features{std::move(features).value(), std::move(lengths).value()};
 }
 
-std::string replace_word_markers(std::string_view token) {
-  static constexpr std::string_view kMarker = "\xE2\x96\x81";  // U+2581
-  std::string text;
-  text.reserve(token.size());
-  std::size_t pos = 0;
-  while (pos < token.size()) {
-    std::size_t found = token.find(kMarker, pos);
-    if (found == std::string_view::npos) {
-      text.append(token.substr(pos));
-      break;
-    }
-    text.append(token.substr(pos, found - pos));
-    text.push_back(' ');
-    pos = found + kMarker.size();
-  }
-  return text;
-}
-
 }  // namespace talvero::speech

@@ -52,7 +52,4 @@ struct Features {
 EngineResult<Features> extract_features(const ort::Session& preprocessor, std::vector<float>& audio,
                                         std::string missing_features, std::string missing_lengths);
 
-// Every U+2581 (the word-start marker of the vocabularies) becomes one space.
-std::string replace_word_markers(std::string_view token);
-
 }  // namespace talvero::speech

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "speech/engine_session.h"
 #include "speech/vocabulary_text.h"
 
 namespace talvero::speech {

@@ -79,4 +79,22 @@ util::Result<std::int64_t> parse_signed_id(std::string_view text) {
   return value;
 }
 
+std::string replace_word_markers(std::string_view token) {
+  static constexpr std::string_view kMarker = "\xE2\x96\x81";  // U+2581
+  std::string text;
+  text.reserve(token.size());
+  std::size_t pos = 0;
+  while (pos < token.size()) {
+    std::size_t found = token.find(kMarker, pos);
+    if (found == std::string_view::npos) {
+      text.append(token.substr(pos));
+      break;
+    }
+    text.append(token.substr(pos, found - pos));
+    text.push_back(' ');
+    pos = found + kMarker.size();
+  }
+  return text;
+}
+
 }  // namespace talvero::speech

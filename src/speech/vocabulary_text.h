@@ -27,6 +27,9 @@ util::Result<std::string> read_utf8_file(const std::filesystem::path& path);
 // is anything else or does not fit.
 std::optional<std::uint64_t> parse_unsigned_id(std::string_view text);
 
+// Every U+2581 (the word-start marker of the vocabularies) becomes one space.
+std::string replace_word_markers(std::string_view token);
+
 // A signed 64-bit decimal number with an optional sign. The errors are
 // "cannot parse integer from empty string", "invalid digit found in string",
 // "number too large to fit in target type" and

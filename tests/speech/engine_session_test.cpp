@@ -52,12 +52,5 @@ TEST(EngineError, DisplayTexts) {
             "No such file or directory (os error 2)");
 }
 
-TEST(ReplaceWordMarkers, EveryMarkerBecomesOneSpace) {
-  EXPECT_EQ(replace_word_markers("\u2581hello"), " hello");
-  EXPECT_EQ(replace_word_markers("\u2581\u2581"), "  ");
-  EXPECT_EQ(replace_word_markers("hello,"), "hello,");
-  EXPECT_EQ(replace_word_markers("a\u2581b\u2581"), "a b ");
-}
-
 }  // namespace
 }  // namespace talvero::speech

@@ -21,8 +21,7 @@ const bool runtime_path_set = [] {
 
 fs::path models_dir() { return TALVERO_SPEECH_MODELS_DIR; }
 
-std::vector<float> token_audio(const std::vector<int>& ids, std::uint32_t rate) {
-  const double block_seconds = 0.1;
+std::vector<float> token_audio(const std::vector<int>& ids, std::uint32_t rate, double block_seconds) {
   const auto count = static_cast<std::size_t>(std::llround(ids.size() * 2 * block_seconds * rate));
   std::vector<float> samples(count, 0.0f);
   for (std::size_t j = 0; j < count; ++j) {

@@ -9,6 +9,13 @@
 namespace talvero::speech {
 namespace {
 
+TEST(ReplaceWordMarkers, EveryMarkerBecomesOneSpace) {
+  EXPECT_EQ(replace_word_markers("\u2581hello"), " hello");
+  EXPECT_EQ(replace_word_markers("\u2581\u2581"), "  ");
+  EXPECT_EQ(replace_word_markers("hello,"), "hello,");
+  EXPECT_EQ(replace_word_markers("a\u2581b\u2581"), "a b ");
+}
+
 TEST(ParakeetVocabulary, GapsSkipsAndBlank) {
   auto vocabulary = parse_parakeet_vocabulary(
       "\u2581hello 1\r\n"

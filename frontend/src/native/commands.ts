@@ -1,5 +1,6 @@
 import type {
   AuthState,
+  CommandOutcome,
   HistoryItem,
   Json,
   Microphone,
@@ -99,6 +100,10 @@ interface Answers {
   getAuthState: AuthState;
   refreshAuthState: AuthState;
   refreshAuthStateForce: AuthState;
+  logout: CommandOutcome | null;
+  resetAppToFreshStart: CommandOutcome | null;
+  submitFeedback: CommandOutcome | null;
+  submitSupportRequest: CommandOutcome | null;
   onboardingGetState: OnboardingState;
   getRecordingState: boolean;
   getAudioLevel: number;

@@ -27,6 +27,15 @@ export interface AuthState {
   lastSyncedAt?: Json;
 }
 
+// The answer of the commands that report their outcome as a record; the
+// account ones add the account state and a reset adds the settings.
+export interface CommandOutcome {
+  success?: boolean;
+  error?: string | null;
+  authState?: AuthState | null;
+  settings?: Json;
+}
+
 export interface OnboardingState {
   completed?: boolean;
   hasSignedInBefore?: boolean;

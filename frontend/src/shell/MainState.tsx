@@ -13,6 +13,8 @@ export interface MainState extends MainData {
   localModelReady: boolean;
   page: PageId;
   goTo(page: PageId): void;
+  /** Leaves the main view for the onboarding view at sign-in. */
+  requestSignIn(): void;
 }
 
 const MainStateContext = createContext<MainState | undefined>(undefined);
@@ -22,6 +24,7 @@ export function mainState(
   api: NativeAPI | undefined,
   page: PageId,
   goTo: (page: PageId) => void,
+  requestSignIn: () => void,
 ): MainState {
   const auth = data.authState;
   return {
@@ -31,6 +34,7 @@ export function mainState(
     localModelReady: anyModelReady(data.models),
     page,
     goTo,
+    requestSignIn,
   };
 }
 

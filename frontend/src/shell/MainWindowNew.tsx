@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { getNativeAPI } from "../native/getNativeAPI";
 import { MainStateProvider, mainState } from "./MainState";
 import { onboardingRequest } from "./onboardingRequest";
@@ -38,6 +38,7 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
     const request = onboardingRequest(auth);
     if (request) onSignInRequired(request.restartAtSignIn);
   }, [auth, onSignInRequired]);
+  const requestSignIn = useCallback(() => onSignInRequired(true), [onSignInRequired]);
 
   if (!data.loaded) {
     return <LoadingScreen />;
@@ -45,7 +46,7 @@ export default function MainWindowNew({ onSignInRequired }: MainWindowProps) {
 
   const Page = [...UPPER_ENTRIES, ...LOWER_ENTRIES].find((entry) => entry.id === page)?.page;
   return (
-    <MainStateProvider value={mainState(data, api, page, goTo)}>
+    <MainStateProvider value={mainState(data, api, page, goTo, requestSignIn)}>
       <div className="flex h-screen bg-tlv-brand-white text-tlv-black" data-assistant-status={assistantStatus}>
         <Sidebar current={page} onSelect={goTo} />
         <main className="min-w-0 flex-1 overflow-y-auto">{Page && <Page />}</main>

@@ -32,24 +32,36 @@ export function scriptedShell(script: Answers = {}) {
   return { ...fake, api, sent, savedSettings };
 }
 
-function Harness({ api, children }: { api: NativeAPI; children: ReactNode }) {
+interface HarnessProps {
+  api: NativeAPI;
+  firstPage: PageId;
+  requestSignIn(): void;
+  children: ReactNode;
+}
+
+function Harness({ api, firstPage, requestSignIn, children }: HarnessProps) {
   const data = useMainData(api);
-  const [page, goTo] = useState<PageId>("home");
+  const [page, goTo] = useState<PageId>(firstPage);
   if (!data.loaded) return null;
   return (
-    <MainStateProvider value={mainState(data, api, page, goTo)}>
+    <MainStateProvider value={mainState(data, api, page, goTo, requestSignIn)}>
       <div data-testid="shown-page" data-page={page} />
       {children}
     </MainStateProvider>
   );
 }
 
-/** Renders `ui` as a page of the main window over a scripted shell, once the window has loaded. */
-export async function renderInMainWindow(ui: ReactNode, script?: Answers) {
+/** Renders `ui` as page `firstPage` of the main window over a scripted shell, once the window has loaded. */
+export async function renderInMainWindow(ui: ReactNode, script?: Answers, firstPage: PageId = "home") {
   const shell = scriptedShell(script);
-  const view = render(<Harness api={shell.api}>{ui}</Harness>);
+  const requestSignIn = vi.fn();
+  const view = render(
+    <Harness api={shell.api} firstPage={firstPage} requestSignIn={requestSignIn}>
+      {ui}
+    </Harness>,
+  );
   await waitFor(() => screen.getByTestId("shown-page"));
   await shell.confirmAll();
   const shownPage = () => screen.getByTestId("shown-page").dataset.page;
-  return { ...shell, view, shownPage };
+  return { ...shell, view, shownPage, requestSignIn };
 }

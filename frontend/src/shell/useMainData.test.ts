@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
 import { settle } from "../native/testBridge";
 import { defaultSettings, normalizePageSettings } from "./pageSettings";
@@ -134,13 +134,14 @@ describe("saving one setting", () => {
 
 describe("keeping in step", () => {
   it("reads the settings again when the account state changes", async () => {
-    const { result, deliver, bridge } = await mounted();
+    const { result, deliver, bridge, sent } = await mounted();
     vi.mocked(bridge.invoke).mockImplementation(async (command) =>
       command === "get_settings" ? { language: "ga" } : null,
     );
     act(() => deliver("auth-state-changed", { authenticated: true, offline: true }));
     await waitFor(() => expect(result.current.settings.language).toBe("ga"));
     expect(result.current.authState).toEqual({ authenticated: true, offline: true });
+    await waitFor(() => expect(sent("get_available_microphones")).toHaveLength(2));
   });
 
   // The assistant's answers reload it through the assistant reactions.
@@ -176,4 +177,67 @@ it("reloads the history on request", async () => {
   );
   await act(() => result.current.reloadHistory());
   expect(result.current.history).toEqual(history);
+});
+
+describe("refreshing the account state", () => {
+  beforeEach(() => vi.useFakeTimers({ shouldAdvanceTime: true }));
+  afterEach(() => vi.useRealTimers());
+
+  const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+  // The window gains focus and its 150 ms delay passes.
+  const focus = async () => {
+    window.dispatchEvent(new Event("focus"));
+    await pass(150);
+  };
+  const never = () => new Promise(() => {});
+
+  it("refreshes on load only when signed in, without holding the first data back", async () => {
+    const signedIn = await mounted({ refresh_auth_state: never });
+    expect(signedIn.sent("refresh_auth_state")).toHaveLength(1);
+
+    const signedOut = await mounted({ get_auth_state: { authenticated: false } });
+    expect(signedOut.sent("refresh_auth_state")).toHaveLength(0);
+  });
+
+  it("refreshes on focus at most once a minute; the refresh on load does not count", async () => {
+    const { sent } = await mounted();
+    const refreshes = () => sent("refresh_auth_state").length;
+    expect(refreshes()).toBe(1);
+
+    await focus();
+    expect(refreshes()).toBe(2);
+    await pass(30_000);
+    await focus();
+    expect(refreshes()).toBe(2);
+    await pass(31_000);
+    await focus();
+    expect(refreshes()).toBe(3);
+  });
+
+  it("skips the forced refresh while a focus refresh waits for its answer", async () => {
+    let answer: (state: unknown) => void = () => {};
+    const { sent } = await mounted({ refresh_auth_state: () => new Promise((resolve) => (answer = resolve)) });
+    answer({ authenticated: true }); // the load's refresh, outside the running mark
+    await focus();
+    await pass(30 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(0);
+
+    answer({ authenticated: true });
+    await pass(30 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(1);
+  });
+
+  it("counts the forced refresh's start for the focus throttle and keeps its answer", async () => {
+    const forced = { authenticated: true, offline: false, needsOnboarding: false, user: { email: "new@example.com" } };
+    const { sent, result } = await mounted({ refresh_auth_state_force: forced });
+    await pass(30 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(1);
+    expect(result.current.authState).toEqual(forced);
+
+    await focus();
+    expect(sent("refresh_auth_state")).toHaveLength(1);
+    await pass(60_000);
+    await focus();
+    expect(sent("refresh_auth_state")).toHaveLength(2);
+  });
 });

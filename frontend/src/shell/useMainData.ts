@@ -15,6 +15,10 @@ export interface MainData extends SettingsCopy {
   authState?: AuthState;
   isRecording?: boolean;
   history: HistoryItem[];
+  /** Takes an account state that a page received (sign-out, reset). */
+  setAuthState(authState: AuthState): void;
+  /** Empties the shown history (the native side has already dropped it). */
+  clearShownHistory(): void;
   /** Asks for the history again; a failure keeps the list shown. */
   reloadHistory(): Promise<void>;
   /** Takes one entry out of the list after its deletion succeeded. */
@@ -47,8 +51,10 @@ export function useMainData(api: NativeAPI | undefined): MainData {
   const copy = useSettingsCopy(api, api?.platform ?? "");
   const { replaceSettings } = copy;
   const [data, setData] = useState<Loaded>({ loaded: false, history: [], microphones: [], models: UNKNOWN_MODELS });
+  // The throttled and the forced refresh share one running mark and the
+  // start time of the last refresh.
   const refreshing = useRef(false);
-  const lastFocusRefresh = useRef(0);
+  const lastRefreshStart = useRef(0);
   const alive = useRef(true);
 
   const update = useCallback((patch: Partial<Loaded> | ((current: Loaded) => Partial<Loaded>)) => {
@@ -90,7 +96,13 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     (async () => {
       await Promise.all([
         load(api.getSettings, replaceSettings),
-        load(api.getAuthState, (authState) => update({ authState })),
+        load(api.getAuthState, (authState) => {
+          update({ authState });
+          // Its answer arrives through "auth-state-changed"; the first data does not wait for it.
+          if (authState?.authenticated === true) {
+            api.refreshAuthState().catch((error: unknown) => console.error("Failed to refresh auth state on load:", error));
+          }
+        }),
       ]);
       await Promise.all([
         load(api.getRecordingState, (isRecording) => update({ isRecording })),
@@ -116,6 +128,7 @@ export function useMainData(api: NativeAPI | undefined): MainData {
         return;
       }
       refreshing.current = true;
+      lastRefreshStart.current = Date.now();
       const request = force ? api.refreshAuthStateForce() : api.refreshAuthState();
       request
         .then(
@@ -132,11 +145,9 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     };
 
     const refreshOnReturn = () => {
-      const now = Date.now();
-      if (refreshing.current || now - lastFocusRefresh.current < FOCUS_REFRESH_INTERVAL_MS) {
+      if (Date.now() - lastRefreshStart.current < FOCUS_REFRESH_INTERVAL_MS) {
         return;
       }
-      lastFocusRefresh.current = now;
       refreshAuth(false);
     };
 
@@ -173,6 +184,7 @@ export function useMainData(api: NativeAPI | undefined): MainData {
         api.getSettings().then(replaceSettings, (error: unknown) =>
           console.error("Failed to refresh settings after auth change:", error),
         );
+        void listMicrophones();
       }),
       api.onTranscriptionCompleted(reload),
       api.onParakeetDownloadProgress(progress("parakeet")),
@@ -189,6 +201,9 @@ export function useMainData(api: NativeAPI | undefined): MainData {
       timers.forEach(clearTimeout);
     };
   }, [api, update, replaceSettings, reloadHistory, listMicrophones]);
+
+  const setAuthState = useCallback((authState: AuthState) => update({ authState }), [update]);
+  const clearShownHistory = useCallback(() => update({ history: [] }), [update]);
 
   const removeHistoryItem = useCallback(
     (id: string) => update((current) => ({ history: current.history.filter((item) => item.id !== id) })),
@@ -209,5 +224,14 @@ export function useMainData(api: NativeAPI | undefined): MainData {
     [update],
   );
 
-  return { ...copy, ...data, reloadHistory, removeHistoryItem, selectMicrophone, setModel };
+  return {
+    ...copy,
+    ...data,
+    setAuthState,
+    clearShownHistory,
+    reloadHistory,
+    removeHistoryItem,
+    selectMicrophone,
+    setModel,
+  };
 }

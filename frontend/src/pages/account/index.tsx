@@ -1,5 +1,3 @@
-import { PlaceholderPage } from "../PlaceholderPage";
-
-export const HelpPage = () => <PlaceholderPage title="Help" />;
-export const FeedbackPage = () => <PlaceholderPage title="Feedback" />;
-export const AccountPage = () => <PlaceholderPage title="Account" />;
+export { AccountPage } from "./AccountPage";
+export { FeedbackPage } from "./FeedbackPage";
+export { HelpPage } from "./HelpPage";

@@ -26,6 +26,17 @@ const GREETING_ONLY: HistoryItem = {
 const entries = () => screen.getAllByTestId("history-entry");
 
 describe("Home page", () => {
+  it("shows the microphone card for a denied status above the microphone label", async () => {
+    await renderInMainWindow(<HomePage />, {
+      get_microphone_status: { supported: true, granted: false, status: "denied", message: "" },
+    });
+    const card = await screen.findByRole("alert");
+    expect(card).toHaveTextContent("Microphone permission required");
+    expect(card.compareDocumentPosition(screen.getByRole("button", { name: /Fake Microphone/ }))).toBe(
+      Node.DOCUMENT_POSITION_FOLLOWING,
+    );
+  });
+
   it("shows the five newest of six entries and links to all of them", async () => {
     const shell = await renderInMainWindow(<HomePage />, {
       get_transcription_history: [1, 2, 3, 4, 5, 6].map((n) => dictation(n)),

@@ -1,6 +1,7 @@
 import { Mic } from "lucide-react";
 import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";
+import { MicrophoneAlert } from "../audio/MicrophoneAlert";
 import { microphoneLabel } from "../audio/microphoneOptions";
 import { HomeShortcutKeys } from "../shortcut/HomeShortcutKeys";
 import { HistoryList } from "./history/EntryView";
@@ -22,6 +23,8 @@ export function HomePage() {
           {`${count} transcriptions`}
         </Button>
       </header>
+
+      <MicrophoneAlert />
 
       <Button variant="ghost" className="self-start" onClick={() => goTo("settings")}>
         <Mic className="size-4" />

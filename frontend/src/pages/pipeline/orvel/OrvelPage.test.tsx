@@ -1,9 +1,11 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, removeFakeBridge, settle } from "../../../native/testBridge";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AuthState, Settings } from "../../../native/types";
+import { renderInMainWindow } from "../../../shell/testMainWindow";
 import { OrvelPage } from "./OrvelPage";
+
+vi.mock("sonner", () => ({ toast: Object.assign(vi.fn(), { error: vi.fn(), success: vi.fn() }) }));
 
 const STORED: Settings = {
   language: "en",
@@ -13,39 +15,18 @@ const STORED: Settings = {
 };
 const ONLINE: AuthState = { authenticated: true, offline: false };
 
-let fake: ReturnType<typeof installFakeBridge>;
+let fake: Awaited<ReturnType<typeof renderInMainWindow>>;
 
-function answer(settings: Settings, auth: AuthState) {
-  vi.mocked(fake.bridge.invoke).mockImplementation(async (command) => {
-    if (command === "get_settings") return settings;
-    if (command === "get_auth_state") return auth;
-    return null;
-  });
-}
-
+// The page inside the main window, whose one settings copy it reads and writes.
 async function showPage(settings = STORED, auth = ONLINE) {
-  answer(settings, auth);
-  render(<OrvelPage />);
-  await act(async () => {
-    await settle();
-    await fake.confirmAll();
-  });
+  fake = await renderInMainWindow(<OrvelPage />, { get_settings: settings, get_auth_state: auth }, "orvel");
 }
 
 // Every settings object written, in order.
-const written = () =>
-  vi
-    .mocked(fake.bridge.invoke)
-    .mock.calls.filter(([command]) => command === "update_settings")
-    .map(([, args]) => (args as { settings: Settings }).settings);
+const written = () => fake.savedSettings() as Settings[];
 const triggersWritten = () => written().map((settings) => settings.assistantTriggers);
 
-beforeEach(() => {
-  fake = installFakeBridge();
-});
-
 afterEach(() => {
-  removeFakeBridge();
   vi.restoreAllMocks();
 });
 
@@ -59,13 +40,15 @@ describe("Orvel page", () => {
     const open = screen.getByLabelText("Open app trigger");
     fireEvent.blur(open);
 
+    // The window's copy is normalised: the blank stored phrase reads as its default.
     expect(triggersWritten()).toEqual([
-      { wakePhrase: "Hey Orvel ", editPhrase: "edit this", screenshotPhrase: "", openPhrase: "launch" },
-      { wakePhrase: "  ", editPhrase: "edit this", screenshotPhrase: "", openPhrase: "launch" },
-      { wakePhrase: "Hey Orvel", editPhrase: "edit this", screenshotPhrase: "", openPhrase: "launch" },
+      { wakePhrase: "Hey Orvel ", editPhrase: "edit this", screenshotPhrase: "look at this", openPhrase: "launch" },
+      { wakePhrase: "  ", editPhrase: "edit this", screenshotPhrase: "look at this", openPhrase: "launch" },
+      { wakePhrase: "Hey Orvel", editPhrase: "edit this", screenshotPhrase: "look at this", openPhrase: "launch" },
     ]);
-    // The whole settings object goes with every write.
-    for (const settings of written()) expect(settings.aiCleanup).toEqual(STORED.aiCleanup);
+    // The whole settings object goes with every write, as the window's copy
+    // holds it (an unknown level reads as "balanced").
+    for (const settings of written()) expect(settings.aiCleanup).toEqual({ enabled: true, model: "llama-3.3-70b-versatile", level: "balanced" });
     expect(wake).toHaveValue("Hey Orvel");
   });
 
@@ -127,15 +110,14 @@ describe("Orvel page", () => {
 
   it("keeps the typed value and tells the user when a write fails", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const shown = vi.spyOn(toast, "error").mockImplementation(() => "toast");
+    const shown = vi.mocked(toast);
     await showPage();
     vi.mocked(fake.bridge.invoke).mockRejectedValueOnce("disk full");
     const edit = screen.getByLabelText("Text editing trigger");
-    await act(async () => {
-      fireEvent.change(edit, { target: { value: "fix this" } });
-      await settle();
-    });
-    expect(shown).toHaveBeenCalledWith("Failed to save settings", { description: "Please try again." });
+    fireEvent.change(edit, { target: { value: "fix this" } });
+    await waitFor(() =>
+      expect(shown).toHaveBeenCalledWith("Failed to save settings", { description: "Please try again." }),
+    );
     expect(edit).toHaveValue("fix this");
   });
 });

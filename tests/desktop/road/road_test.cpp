@@ -1,0 +1,158 @@
+// The whole dictation road of the built application on a private desktop:
+// capture from a real (virtual) microphone, the silence gate, recognition in
+// the cloud and locally, the wake phrase, paste into another process and the
+// history backup, driven by keys as a user presses them.
+
+#include <regex>
+#include <thread>
+
+#include "desktop/road/road_fixture.h"
+#include "speech/speech_test_support.h"
+
+namespace talvero::testing {
+
+namespace {
+
+using std::chrono::milliseconds;
+using util::Json;
+
+FakeAnswer transcript(const std::string& text) {
+  return FakeAnswer(200, Json{{"text", text}, {"model", "whisper-large-v3-turbo"}}.dump());
+}
+
+const RecordedPart* part_named(const RecordedRequest& request, const std::string& name) {
+  for (const auto& part : request.parts) {
+    if (part.name == name) return &part;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class Road : public RoadFixture {};
+
+TEST_F(Road, CloudDictationHeldOnRightControlIsPastedAndBackedUp) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Dictated through the cloud."));
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) { settings["transcriptionMode"] = "remote"; }));
+
+  ASSERT_NO_FATAL_FAILURE(dictate_holding_right_control(speech_wav()));
+
+  ASSERT_TRUE(wait_for_field("Dictated through the cloud. ")) << helper->output();
+  auto uploads = backend.requests_to("POST", "/cloud/transcriptions");
+  ASSERT_EQ(uploads.size(), 1u);
+  const RecordedPart* file = part_named(uploads[0], "file");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->filename, "recording.wav");
+  EXPECT_EQ(file->content.substr(0, 4), "RIFF");
+  const RecordedPart* type = part_named(uploads[0], "mimeType");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->content, "audio/wav");
+
+  // Backup is on in the store: the history item goes to the backend too.
+  auto backup = [&] { return backend.requests_to("POST", "/cloud/transcription-history"); };
+  ASSERT_TRUE(eventually([&] { return !backup().empty(); })) << "no history backup";
+  ASSERT_EQ(backup().size(), 1u);
+  Json items = Json::parse(backup()[0].body)["items"];
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["text"], "Dictated through the cloud.");
+  EXPECT_EQ(items[0]["kind"], "transcription");
+}
+
+TEST_F(Road, LocalModelTurnsTheAudioCodeIntoPastedText) {
+  // The cloud is a failure here, so only the local engine can give the text.
+  backend.answer("POST", "/cloud/transcriptions", FakeAnswer(500, R"({"error":"not here"})"));
+  const auto model = data_dir() / "parakeet-models" / "parakeet-tdt-0.6b-v3-int8";
+  std::filesystem::remove_all(model);
+  std::filesystem::create_directories(model.parent_path());
+  std::filesystem::copy(speech::testing::parakeet_models(), model, std::filesystem::copy_options::recursive);
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) {
+    settings["transcriptionMode"] = "local";
+    settings["sttEngine"] = "parakeet";
+  }));
+
+  ASSERT_NO_FATAL_FAILURE(dictate_holding_right_control(hello_world_wav()));
+
+  ASSERT_TRUE(wait_for_field("hello, world ")) << helper->output();
+  EXPECT_TRUE(wait_for_app_line("[transcription-summary] Provider: LocalModel", milliseconds(5000)));
+  EXPECT_TRUE(backend.requests_to("POST", "/cloud/transcriptions").empty());
+}
+
+TEST_F(Road, ToggleModeStartsAndStopsOnPressesAndTakesASecondRunAtOnce) {
+  backend.answer_in_turn("POST", "/cloud/transcriptions", {transcript("First run."), transcript("Second run.")});
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) {
+    settings["transcriptionMode"] = "remote";
+    settings["pushToTalkEnabled"] = false;
+  }));
+
+  // The first press may come before the shortcut is registered.
+  bool started = false;
+  for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+    desktop->tap(kRightControlKeycode);
+    started = wait_for_overlay(true, milliseconds(3000));
+  }
+  ASSERT_TRUE(started) << "a press of Right Control never started a recording";
+  ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
+  hold_past_the_end();
+  desktop->tap(kRightControlKeycode);
+  ASSERT_TRUE(wait_for_field("First run. ")) << helper->output();
+
+  // Again as soon as the pill is gone: the job hides the overlay as its last
+  // step and the panel goes 300 ms later, so the first job is over and this
+  // start must not be refused as "still processing".
+  ASSERT_TRUE(wait_for_overlay(false)) << "the overlay never hid after the first run";
+  desktop->tap(kRightControlKeycode);
+  ASSERT_TRUE(wait_for_overlay(true, milliseconds(3000))) << "the second press did not start a recording";
+  ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
+  hold_past_the_end();
+  desktop->tap(kRightControlKeycode);
+  ASSERT_TRUE(wait_for_field("First run. Second run. ")) << helper->output();
+}
+
+TEST_F(Road, WakePhraseQuestionShowsTheAnswerCardAndEscapeClosesIt) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Hey Orvel, what is two plus two?"));
+  backend.answer("POST", "/cloud/assistant", FakeAnswer(200, R"({"answer":"Four."})"));
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) { settings["transcriptionMode"] = "remote"; }));
+
+  ASSERT_NO_FATAL_FAILURE(dictate_holding_right_control(speech_wav()));
+
+  auto card_shown = [&] {
+    auto box = desktop->viewable_window(kOverlayTitle);
+    return box && box->width == 520 && box->height == 336;
+  };
+  ASSERT_TRUE(eventually(card_shown)) << "the answer card (520x336) never showed";
+  auto asked = backend.requests_to("POST", "/cloud/assistant");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(Json::parse(asked[0].body)["prompt"].get<std::string>().find("two plus two"), std::string::npos);
+
+  desktop->tap(kEscapeKeycode);
+  EXPECT_TRUE(wait_for_overlay(false)) << "Escape did not close the card";
+  // A question is answered, never typed.
+  for (const auto& line : helper->lines()) EXPECT_FALSE(line.starts_with("text:")) << line;
+}
+
+// The recording self-test of a signed-in start, with speech playing into the
+// microphone all through its hold: it records, sees the levels move, ends 0.
+TEST_F(Road, SignedInSelfTestRecordsSpeechAndExitsZero) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Self-test words."));
+  ASSERT_NO_FATAL_FAILURE(write_store([](Json& settings) { settings["transcriptionMode"] = "remote"; }));
+  auto speaker =
+      ChildProcess::start({"sh", "-c", std::string("while ") + kPlayer + " \"$0\"; do :; done", speech_wav().string()});
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_NO_FATAL_FAILURE(start_app({{"TLV_SELF_TEST_RECORDING", "1"}, {"CI", "true"}}, false));
+
+  auto status = app->wait_for_exit(kDeadline);
+  ASSERT_TRUE(status.has_value()) << "the self-test did not end the application";
+  EXPECT_EQ(*status, 0);
+  speaker->finish();
+  const std::string output = app->finish();
+  std::smatch levels;
+  ASSERT_TRUE(std::regex_search(output, levels,
+                                std::regex(R"(\[self-test\] mic level events=(\d+) nonzero=(\d+) max=([0-9.]+))")))
+      << output;
+  EXPECT_GT(std::stoul(levels[2]), 0u);
+  EXPECT_GT(std::stod(levels[3]), 0.0);
+  EXPECT_TRUE(std::regex_search(output, std::regex(R"(\[self-test\] recording stopped samples=[1-9]\d* )")))
+      << output;
+}
+
+}  // namespace talvero::testing
