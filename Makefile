@@ -1,44 +1,94 @@
 # Entry points: `make run` builds and starts Talvero, `make test` builds it and
-# runs every test. Both first install whatever is missing (scripts/install-deps.sh).
+# runs every test, the fuzzers' smoke runs, then the tests again in a build with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer. `make tsan-test` runs the
+# threaded tests under ThreadSanitizer. Each first installs whatever is missing
+# (scripts/install-deps.sh).
 
 BUILD_DIR  := build
 BUILD_TYPE := RelWithDebInfo
 JOBS       := $(shell nproc)
+ASAN_DIR   := build-asan
+TSAN_DIR   := build-tsan
+
+# Each stage prints how long it took.
+STAGE := bash scripts/timed-stage.sh
+# Desktop tests need a display: a CTest run gets a private Xvfb server (24-bit,
+# since the default 8-bit screen has no RGBA visual).
+XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+# The sanitizers' run-time options, given to the tests and to the test listing
+# that runs during the build. Leaks inside third-party libraries are
+# suppressed by name (tests/sanitizers/lsan.supp), ours never are; those
+# libraries have no frame pointers, so allocations are unwound the slow way
+# to name them.
+SANITIZERS := $(CURDIR)/tests/sanitizers
+SANITIZER_ENV := \
+	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SANITIZERS)/tsan.supp
+# The instrumented builds are compiled again on every machine; ccache keeps
+# the second and later builds short.
+SANITIZER_CMAKE := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# The threaded tests: recording, capture and processing threads, overlay
+# timers, the local speech worker, the GTK main-thread task queue and the
+# single-instance listener.
+TSAN_TARGETS := managers_unit_tests managers_recording_tests managers_real_capture_test overlay_tests \
+	speech_tests framework_services_tests desktop_tests
+TSAN_TESTS   := ^(managers_|overlay_tests\.|speech_tests\.|framework_services_tests\.|desktop_tests\.GtkLoop\.)
+
 # The libFuzzer targets (tests/fuzz) build with clang 14 into a folder of
 # their own. `make test` runs each briefly from its seeds; `make fuzz` runs
 # each for FUZZ_SECONDS.
 FUZZ_SMOKE_SECONDS := 4
 FUZZ_SECONDS       := 600
 
-.PHONY: all deps configure build run test fuzz-smoke fuzz clean
+
+.PHONY: all deps configure build run test native-test frontend-test asan-build asan-test tsan-test \
+	fuzz-smoke fuzz clean
 
 all: build
 
 deps:
-	bash scripts/install-deps.sh
+	$(STAGE) "install dependencies" bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(STAGE) "configure" cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
-	cmake --build $(BUILD_DIR)
+	$(STAGE) "build" cmake --build $(BUILD_DIR)
 
 run: build
 	./$(BUILD_DIR)/talvero
 
-# Desktop tests need a display: the whole CTest run gets a private Xvfb server
-# (24-bit, since the default 8-bit screen has no RGBA visual).
-test: build
-	xvfb-run -a -s "-screen 0 1920x1080x24" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
-	cd frontend && npm test
-	bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+test: native-test frontend-test fuzz-smoke asan-test
+
+native-test: build
+	$(STAGE) "native tests" $(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+frontend-test: build
+	$(STAGE) "front-end tests" sh -c 'cd frontend && npm test'
 
 fuzz-smoke: deps
-	bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+	$(STAGE) "fuzz smoke runs" bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
+asan-build: deps
+	$(STAGE) "sanitizer configure" cmake -S . -B $(ASAN_DIR) $(SANITIZER_CMAKE) -DTALVERO_SANITIZE=address
+	$(STAGE) "sanitizer build" env $(SANITIZER_ENV) cmake --build $(ASAN_DIR)
+
+asan-test: asan-build
+	$(STAGE) "sanitizer tests" env $(SANITIZER_ENV) \
+		$(XVFB) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
+
+tsan-test: deps
+	$(STAGE) "thread sanitizer configure" cmake -S . -B $(TSAN_DIR) $(SANITIZER_CMAKE) -DTALVERO_SANITIZE=thread
+	$(STAGE) "thread sanitizer build" env $(SANITIZER_ENV) cmake --build $(TSAN_DIR) --target $(TSAN_TARGETS)
+	$(STAGE) "thread sanitizer tests" env $(SANITIZER_ENV) \
+		$(XVFB) ctest --test-dir $(TSAN_DIR) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
+
 clean:
-	rm -rf $(BUILD_DIR) build-fuzz frontend/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz frontend/dist

@@ -18,7 +18,7 @@ fail() { printf '[install-deps] error: %s\n' "$*" >&2; exit 1; }
 
 # Build and test tools and libraries.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libbrotli-dev brotli libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   portaudio19-dev libkissfft-dev libsecret-1-dev

@@ -26,6 +26,16 @@
 namespace talvero::managers::testing {
 
 struct RecordingFixture : ::testing::Test {
+  // What the pipeline and the overlay write, declared first so it is destroyed
+  // last: the application's processing worker finishes a job still queued when
+  // the test ends only as the application goes, and that job writes here.
+  std::mutex mutex;
+  std::vector<std::string> overlay_calls;
+  std::vector<ProcessingJob> jobs_;
+  // Set by a test: the pipeline waits on it, or throws when `pipeline_throws`.
+  std::shared_future<void> pipeline_gate;
+  bool pipeline_throws = false;
+
   framework::testing::TestApp test_app;
   std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>();
   std::shared_ptr<AudioRecordingManager> manager = std::make_shared<AudioRecordingManager>();
@@ -34,13 +44,6 @@ struct RecordingFixture : ::testing::Test {
   std::shared_ptr<util::ManualClock> clock = test_app.backend->manual_clock();
   std::shared_ptr<RecordingServices> services = std::make_shared<RecordingServices>();
   std::unique_ptr<framework::headless::FakePage> page;
-
-  std::mutex mutex;
-  std::vector<std::string> overlay_calls;
-  std::vector<ProcessingJob> jobs_;
-  // Set by a test: the pipeline waits on it, or throws when `pipeline_throws`.
-  std::shared_future<void> pipeline_gate;
-  bool pipeline_throws = false;
 
   void SetUp() override {
     sign_in(util::Json{{"authenticated", true}, {"needsOnboarding", false}, {"offline", false}});
