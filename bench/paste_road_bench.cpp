@@ -64,6 +64,12 @@ class PasteRoadBench : public RoadFixture {
     return std::make_pair(line->substr(5), Clock::now());
   }
 
+  // When the fake backend had the last upload in full.
+  Clock::time_point last_upload_arrival() const {
+    auto uploads = backend.requests_to("POST", "/cloud/transcriptions");
+    return uploads.empty() ? Clock::time_point{} : uploads.back().received_at;
+  }
+
   // The application's last upload, sent again as it was.
   void upload_again() {
     auto uploads = backend.requests_to("POST", "/cloud/transcriptions");
@@ -91,6 +97,10 @@ TEST_F(PasteRoadBench, ReleaseToPasteAgainstUploadAndPaste) {
   std::string field;
   std::vector<double> app_ms;
   std::vector<double> floor_ms;
+  // Each total split where the upload arrived at the fake backend: before
+  // it, ending the capture, encoding and sending; after it, the answer, the
+  // application's steps after recognition and the paste.
+  std::vector<double> app_upload_ms, app_after_ms, floor_upload_ms, floor_after_ms;
   const int runs = runs_wanted();
   for (int run = 0; run < runs; ++run) {
     ASSERT_NO_FATAL_FAILURE(hold_shortcut_until_recording());
@@ -101,6 +111,7 @@ TEST_F(PasteRoadBench, ReleaseToPasteAgainstUploadAndPaste) {
     auto dictated = wait_for_paste(field, {pasted});
     ASSERT_TRUE(dictated) << helper->output();
     field = dictated->first;
+    const auto app_upload = last_upload_arrival();
     // The job's last step hides the pill: the next press must not find it busy.
     ASSERT_TRUE(wait_for_overlay(false));
 
@@ -114,18 +125,28 @@ TEST_F(PasteRoadBench, ReleaseToPasteAgainstUploadAndPaste) {
     auto floor_paste = wait_for_paste(field, {"PREV", pasted});
     ASSERT_TRUE(floor_paste) << helper->output();
     field = floor_paste->first;
+    const auto floor_upload = last_upload_arrival();
 
-    std::printf("run %2d: release -> paste %8.1f ms | floor %7.1f ms\n", run, ms(dictated->second - released),
-                ms(floor_paste->second - started));
+    std::printf("run %2d: release -> paste %8.1f ms (upload in %6.1f, then %6.1f) | floor %7.1f ms (%6.1f, %6.1f)\n",
+                run, ms(dictated->second - released), ms(app_upload - released), ms(dictated->second - app_upload),
+                ms(floor_paste->second - started), ms(floor_upload - started), ms(floor_paste->second - floor_upload));
     std::fflush(stdout);
     if (run == 0) continue;
     app_ms.push_back(ms(dictated->second - released));
     floor_ms.push_back(ms(floor_paste->second - started));
+    app_upload_ms.push_back(ms(app_upload - released));
+    app_after_ms.push_back(ms(dictated->second - app_upload));
+    floor_upload_ms.push_back(ms(floor_upload - started));
+    floor_after_ms.push_back(ms(floor_paste->second - floor_upload));
   }
-  const double measured = median(app_ms);
-  const double floor = median(floor_ms);
-  std::printf("release -> paste, %zu runs (medians): app %.1f ms, floor %.1f ms, ratio %.2fx\n", app_ms.size(),
-              measured, floor, floor > 0 ? measured / floor : 0.0);
+  auto print_row = [](const char* what, double measured, double floor) {
+    std::printf("%-34s app %7.1f ms, floor %7.1f ms, ratio %.2fx\n", what, measured, floor,
+                floor > 0 ? measured / floor : 0.0);
+  };
+  std::printf("%zu runs (medians):\n", app_ms.size());
+  print_row("release -> paste", median(app_ms), median(floor_ms));
+  print_row("  release -> upload arrived", median(app_upload_ms), median(floor_upload_ms));
+  print_row("  upload arrived -> paste", median(app_after_ms), median(floor_after_ms));
 }
 
 }  // namespace talvero::testing

@@ -22,9 +22,11 @@ endif()
 
 if(talvero_sanitize_flags)
   # -O1 keeps the instrumented build and its tests quick; frame pointers give
-  # whole stacks in the reports. The instrumentation makes GCC 12 see
-  # "maybe uninitialized" values inside the standard library's <regex>; the
-  # normal build keeps that warning.
-  add_compile_options(${talvero_sanitize_flags} -O1 -g -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  # whole stacks in the reports, and line tables (-g1) name their files and
+  # lines at a fraction of full debug information's size (it comes after the
+  # build type's -g, and the last level given wins). The instrumentation
+  # makes GCC 12 see "maybe uninitialized" values inside the standard
+  # library's <regex>; the normal build keeps that warning.
+  add_compile_options(${talvero_sanitize_flags} -O1 -g1 -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(${talvero_sanitize_flags})
 endif()

@@ -22,7 +22,7 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
 
 FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
   auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-    RecordedRequest recorded{request.method, request.path, {}, {}, request.body, {}};
+    RecordedRequest recorded{request.method, request.path, {}, {}, request.body, {}, std::chrono::steady_clock::now()};
     for (const auto& [key, value] : request.params) recorded.query.emplace(key, value);
     for (const auto& [name, part] : request.files) {
       recorded.parts.push_back(RecordedPart{part.name, part.filename, part.content_type, part.content});

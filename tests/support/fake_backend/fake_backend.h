@@ -81,6 +81,8 @@ struct RecordedRequest {
   // A multipart form's parts, sorted by name (the server does not keep
   // their order).
   std::vector<RecordedPart> parts;
+  // When the whole request had arrived.
+  std::chrono::steady_clock::time_point received_at;
 
   // The first header of that name (compared without case), or none.
   std::optional<std::string> header(const std::string& name) const;
