@@ -44,12 +44,10 @@ using namespace talvero;
 using Clock = std::chrono::steady_clock;
 using util::Json;
 
-
 struct Series {
   std::vector<double> app;
   std::vector<double> floor;
 };
-
 
 void report(const char* name, const Series& s) {
   const double app = median(s.app);

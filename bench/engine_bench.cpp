@@ -31,8 +31,6 @@ using talvero::bench::ms;
 using namespace talvero::speech;
 using Clock = std::chrono::steady_clock;
 
-
-
 struct Round {
   double load_ms = 0;
   double cold_job_ms = 0;

@@ -44,8 +44,6 @@ int runs_wanted() {
   return wanted ? std::max(2, std::atoi(wanted)) : 11;
 }
 
-
-
 }  // namespace
 
 class PasteRoadBench : public RoadFixture {

@@ -46,7 +46,6 @@ using namespace talvero;
 using Clock = std::chrono::steady_clock;
 using util::Json;
 
-
 // A key sender that notes when the paste key went out.
 class TimedKeySender final : public platform::KeySender {
  public:

@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 using namespace talvero::speech;
 using Clock = std::chrono::steady_clock;
 
-
 // CPU time of every thread of the process (the runtime may use several).
 std::chrono::nanoseconds process_cpu_time() {
   timespec now{};

@@ -36,13 +36,11 @@ using namespace talvero;
 using Steady = std::chrono::steady_clock;
 using util::Json;
 
-
 double timed(const std::function<void()>& work) {
   const auto started = Steady::now();
   work();
   return ms(Steady::now() - started);
 }
-
 
 // Dictation-sized texts: mostly ASCII prose, some accents, quotes and line breaks.
 std::string item_text(std::size_t index, std::size_t length) {

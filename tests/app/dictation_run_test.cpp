@@ -5,12 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app_harness.h"
-#include "managers/recording_services.h"
+#include "app/fake_microphone_harness.h"
 #include "managers/recording_start.h"
 #include "managers/recording_stop.h"
-#include "overlay/overlay_context.h"
-#include "platform/fake/fake_audio_host.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_key_sender.h"
 #include "support/wait_for.h"
@@ -18,15 +15,11 @@
 namespace talvero::testing {
 namespace {
 
-class DictationRun : public AppHarness {
+class DictationRun : public FakeMicrophoneHarness {
  protected:
   void SetUp() override {
     AppHarness::SetUp();
-    recording->audio_host = host;
-    recording->store = state->store;
-    recording->clock = app.backend->manual_clock();
-    app.builder.manage(recording);
-    app.builder.manage(std::make_shared<overlay::OverlayContext>());
+    manage_recording_services();
     app.builder.manage(std::shared_ptr<platform::Clipboard>(clipboard));
     app.builder.manage(std::shared_ptr<platform::KeySender>(keys));
     start();
@@ -71,8 +64,6 @@ class DictationRun : public AppHarness {
     return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history.items(); });
   }
 
-  std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();
-  std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
   std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
   std::shared_ptr<platform::fake::FakeKeySender> keys = std::make_shared<platform::fake::FakeKeySender>();
 };

@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_harness.h"
-#include "managers/recording_services.h"
+#include "app/fake_microphone_harness.h"
 #include "managers/recording_stop.h"
-#include "overlay/overlay_context.h"
-#include "platform/fake/fake_audio_host.h"
 
 namespace talvero::app {
 namespace {
@@ -34,15 +31,11 @@ TEST(SelfTestHold, ReadsAnOptionalPlusAndDigitsOnly) {
   EXPECT_EQ(parse_hold_ms(nullptr), 1200u);
 }
 
-class SelfTest : public testing::AppHarness {
+class SelfTest : public testing::FakeMicrophoneHarness {
  protected:
   void SetUp() override {
     AppHarness::SetUp();
-    recording->audio_host = host;
-    recording->store = state->store;
-    recording->clock = app.backend->manual_clock();
-    app.builder.manage(recording);
-    app.builder.manage(std::make_shared<overlay::OverlayContext>());
+    manage_recording_services();
     start();
     unsetenv("CI");
     unsetenv("TLV_SELF_TEST_RECORDING_EXIT");
@@ -79,8 +72,6 @@ class SelfTest : public testing::AppHarness {
     return lines;
   }
 
-  std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();
-  std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
   std::vector<long> waits;
 };
 

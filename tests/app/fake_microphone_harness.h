@@ -1,0 +1,31 @@
+#pragma once
+// The application harness with the recording services on a fake microphone
+// and the overlay's context, for tests that record through the setup hook's
+// wiring.
+
+#include <memory>
+
+#include "app/app_harness.h"
+#include "managers/recording_services.h"
+#include "overlay/overlay_context.h"
+#include "platform/fake/fake_audio_host.h"
+
+namespace talvero::testing {
+
+class FakeMicrophoneHarness : public AppHarness {
+ protected:
+  // Hands the recording services and the overlay's context to the
+  // application; call before start().
+  void manage_recording_services() {
+    recording->audio_host = host;
+    recording->store = state->store;
+    recording->clock = app.backend->manual_clock();
+    app.builder.manage(recording);
+    app.builder.manage(std::make_shared<overlay::OverlayContext>());
+  }
+
+  std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();
+  std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
+};
+
+}  // namespace talvero::testing
