@@ -27,10 +27,13 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SANITIZERS)/tsan.supp
-# The instrumented builds are compiled again on every machine; ccache keeps
-# the second and later builds short.
-SANITIZER_CMAKE := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Every build goes through ccache: the second and later builds are short, and
+# with paths taken relative to the checkout, other checkouts of the project on
+# the same machine (git worktrees) share the cached objects.
+CCACHE_CMAKE := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+SANITIZER_CMAKE := -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CCACHE_CMAKE)
 # The threaded tests: recording, capture and processing threads, overlay
 # timers, the local speech worker, the GTK main-thread task queue and the
 # single-instance listener.
@@ -54,7 +57,7 @@ deps:
 	$(STAGE) "install dependencies" bash scripts/install-deps.sh
 
 configure: deps
-	$(STAGE) "configure" cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(STAGE) "configure" cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CCACHE_CMAKE)
 
 build: configure
 	$(STAGE) "build" cmake --build $(BUILD_DIR)
