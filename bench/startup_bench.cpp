@@ -188,9 +188,7 @@ std::optional<Clock::time_point> wait_for_content(int fd, bench::DamageWatch& sc
   while (Clock::now() < deadline) {
     pollfd waiting[2] = {{screen.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
     poll(waiting, asked ? 1 : 2, 100);
-    if (screen.drain() && std::getenv("STARTUP_BENCH_TRACE")) {
-      std::fprintf(stderr, "damage at %.3f s%s\n", std::chrono::duration<double>(Clock::now() - (deadline - limit)).count(), asked ? " (after the mark)" : "");
-    }
+    screen.drain();
     if (!asked && (waiting[1].revents & (POLLIN | POLLHUP))) {
       char buffer[256];
       const ssize_t got = read(fd, buffer, sizeof buffer);
