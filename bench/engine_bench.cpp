@@ -130,9 +130,20 @@ double first_dictation(const Variant& variant) {
   return median(values);
 }
 
-void row(const char* name, double app, double floor, const char* target) {
-  std::printf("%-44s app %9.1f ms  floor %9.1f ms  ratio %5.2fx  target %s\n", name, app, floor,
-              floor > 0 ? app / floor : 0.0, target);
+// The median of the per-round ratios: each pair ran close together, so a
+// change in the machine's load shifts both.
+double paired_ratio(const Variant& variant, const Variant& floor, double Times::*member) {
+  std::vector<double> ratios;
+  for (std::size_t k = 0; k < variant.rounds.size() && k < floor.rounds.size(); ++k) {
+    if (floor.rounds[k].*member > 0) ratios.push_back(variant.rounds[k].*member / floor.rounds[k].*member);
+  }
+  return median(ratios);
+}
+
+void row(const char* name, double app, double floor, const char* target, double paired = 0) {
+  std::printf("%-48s app %9.1f ms  floor %9.1f ms  ratio %5.2fx", name, app, floor, floor > 0 ? app / floor : 0.0);
+  if (paired > 0) std::printf(" (per round %5.2fx)", paired);
+  std::printf("  target %s\n", target);
 }
 
 }  // namespace
@@ -163,7 +174,7 @@ int main(int argc, char** argv) {
   std::vector<Variant> variants{{"app", "app", "-", {}}, {"floor: runtime defaults", "floor", "default", {}}};
   if (compare_options) {
     for (const char* options : {"policy=5,level=3,mode=1", "policy=5,level=3,mode=0", "mode=1", "level=3",
-                                "policy=5", "policy=5,level=99,mode=0"}) {
+                                "policy=5"}) {
       variants.push_back({options, "floor", options, {}});
     }
   }
@@ -180,15 +191,17 @@ int main(int argc, char** argv) {
 
   const Variant& app = variants[0];
   const Variant& floor = variants[1];
-  row("local engine, warm 6 s job", field(app, &Times::warm_ms), field(floor, &Times::warm_ms), "<= 1.1x");
+  row("local engine, warm 6 s job", field(app, &Times::warm_ms), field(floor, &Times::warm_ms), "<= 1.1x",
+      paired_ratio(app, floor, &Times::warm_ms));
   row("  CPU time of a warm job (all threads)", field(app, &Times::warm_cpu_ms), field(floor, &Times::warm_cpu_ms),
-      "-");
+      "-", paired_ratio(app, floor, &Times::warm_cpu_ms));
   row("first dictation (load + first job)", first_dictation(app), first_dictation(floor), "-");
   row("  loading (three sessions)", field(app, &Times::load_ms), field(floor, &Times::load_ms), "-");
   for (std::size_t k = 2; k < variants.size(); ++k) {
     row(("  floor with " + variants[k].label + ", warm job").c_str(), field(variants[k], &Times::warm_ms),
-        field(floor, &Times::warm_ms), "-");
-    row("    its CPU time", field(variants[k], &Times::warm_cpu_ms), field(floor, &Times::warm_cpu_ms), "-");
+        field(floor, &Times::warm_ms), "-", paired_ratio(variants[k], floor, &Times::warm_ms));
+    row("    its CPU time", field(variants[k], &Times::warm_cpu_ms), field(floor, &Times::warm_cpu_ms), "-",
+        paired_ratio(variants[k], floor, &Times::warm_cpu_ms));
   }
   return 0;
 }

@@ -10,8 +10,9 @@
 // under xvfb-run. The rows, for 0 and 10,000 history items, each against the
 // floor of the same store in the same round:
 // - exec → content: from just before the exec to the last paint on the
-//   screen (X Damage on the root window) once the main view has asked for its
-//   data, after which the screen stays still for kStill;
+//   screen (X Damage on every window) after the main view has asked for its
+//   data, after which the screen stays still for kStill and the process tree
+//   is idle;
 // - idle memory: PSS summed over the process tree (the web processes too,
 //   shared pages counted once), once start-up has settled;
 // - idle CPU and wake-ups: the tree's user and system time, and the context
@@ -178,10 +179,11 @@ struct Sample {
 };
 
 // Reads the child's content mark (when the main view asked for its data) and
-// watches the screen until it stays still for kStill: answers the time of
-// the last paint after the mark. None when the child ended, the limit passed
-// or nothing was drawn after the mark.
-std::optional<Clock::time_point> wait_for_content(int fd, bench::DamageWatch& screen, std::chrono::seconds limit) {
+// watches the screen until it stays still for kStill while the child's
+// process tree is idle: answers the time of the last paint after the mark.
+// None when the child ended or the limit passed first.
+std::optional<Clock::time_point> wait_for_content(int fd, pid_t child, bench::DamageWatch& screen,
+                                                  std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   std::string text;
   std::optional<Clock::time_point> asked;
@@ -192,23 +194,18 @@ std::optional<Clock::time_point> wait_for_content(int fd, bench::DamageWatch& sc
     if (!asked && (waiting[1].revents & (POLLIN | POLLHUP))) {
       char buffer[256];
       const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        std::fprintf(stderr, "the child ended before the main view asked for its data\n");
-        return std::nullopt;
-      }
+      if (got <= 0) return std::nullopt;  // the child ended
       text.append(buffer, static_cast<std::size_t>(got));
       const auto at = text.find("content ");
       if (at != std::string::npos && text.find('\n', at) != std::string::npos) asked = Clock::now();
     }
-    if (!asked) continue;
+    // Under load the view may be drawn seconds after it asked: wait for a
+    // paint after the mark, then for stillness.
     const auto last = screen.last_damage();
-    const auto since = std::max(*asked, last.value_or(*asked));
-    if (Clock::now() - since < kStill) continue;
-    if (!last || *last < *asked) {
-      std::fprintf(stderr, "nothing was drawn after the main view asked for its data\n");
-      return std::nullopt;
-    }
-    return last;
+    if (!asked || !last || *last < *asked || Clock::now() - *last < kStill) continue;
+    // A busy (or starved) tree may still be building the view.
+    if (bench::tree_cpu_share(child, std::chrono::milliseconds(500)) >= 0.05) continue;
+    if (!screen.drain()) return last;
   }
   return std::nullopt;
 }
@@ -248,7 +245,7 @@ Sample measure(const Variant& variant, const fs::path& replies, bool record, std
   }
   close(fds[1]);
   if (child > 0) {
-    if (auto content = wait_for_content(fds[0], *screen, std::chrono::seconds(90))) {
+    if (auto content = wait_for_content(fds[0], child, *screen, std::chrono::seconds(120))) {
       sample.startup_s = std::chrono::duration<double>(*content - exec_time).count();
       if (!record) {
         bench::wait_until_idle(child, std::chrono::seconds(60));
