@@ -9,9 +9,10 @@
 // once cold and then WARM_JOBS times warm, checks every text and prints its
 // times. Figures are medians over the rounds.
 //
-// Usage: engine_bench [ROUNDS] [GFLOP_PER_SECOND_OF_AUDIO] [--options]
+// Usage: engine_bench [ROUNDS] [GFLOP_PER_SECOND_OF_AUDIO] [--options | --options=A;B...]
 // With --options, the floor runs again with each of the session options the
-// engine could set, one at a time and combined, against the defaults.
+// engine could set, one at a time and combined, against the defaults; with
+// --options=..., with the listed sets (each like "policy=5,level=3,mode=0").
 
 #include <time.h>
 
@@ -153,7 +154,20 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argv[4]);
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  const bool compare_options = std::erase(arguments, "--options") > 0;
+  std::vector<std::string> compared;
+  if (std::erase(arguments, "--options") > 0) {
+    compared = {"policy=5,level=3,mode=1", "policy=5,level=3,mode=0", "mode=1", "level=3", "policy=5"};
+  }
+  // --options=A;B: the floor with each of these option sets.
+  for (auto it = arguments.begin(); it != arguments.end();) {
+    if (!it->starts_with("--options=")) {
+      ++it;
+      continue;
+    }
+    std::istringstream list(it->substr(10));
+    for (std::string options; std::getline(list, options, ';');) compared.push_back(options);
+    it = arguments.erase(it);
+  }
   const int rounds = !arguments.empty() ? std::max(1, std::atoi(arguments[0].c_str())) : 7;
   const std::string gflop = arguments.size() > 1 ? arguments[1] : "12";
 
@@ -172,12 +186,7 @@ int main(int argc, char** argv) {
   const auto models = folder.value().path() / "parakeet";
 
   std::vector<Variant> variants{{"app", "app", "-", {}}, {"floor: runtime defaults", "floor", "default", {}}};
-  if (compare_options) {
-    for (const char* options : {"policy=5,level=3,mode=1", "policy=5,level=3,mode=0", "mode=1", "level=3",
-                                "policy=5"}) {
-      variants.push_back({options, "floor", options, {}});
-    }
-  }
+  for (const std::string& options : compared) variants.push_back({options, "floor", options, {}});
   std::printf("6 s clip, %d rounds of %zu processes (order rotating), each a load, a cold job and %d warm jobs\n",
               rounds, variants.size(), kWarmJobs);
   for (int round = 0; round < rounds; ++round) {
