@@ -27,8 +27,13 @@ Json bench_store(int history_items) {
     dictionary.push_back({{"from", "word " + std::to_string(i)}, {"to", "Word" + std::to_string(i)}});
   }
   record["settings"]["dictionary"] = std::move(dictionary);
+  record["transcriptionHistory"] = bench_history(history_items);
+  return record;
+}
+
+Json bench_history(int items) {
   Json history = Json::array();
-  for (int i = 0; i < history_items; ++i) {
+  for (int i = 0; i < items; ++i) {
     const double at = 1767225600000.0 + i * 60000.0;
     history.push_back({{"id", std::to_string(static_cast<long long>(at))},
                        {"text", "A dictated sentence of moderate length, number " + std::to_string(i) + "."},
@@ -36,8 +41,7 @@ Json bench_store(int history_items) {
                        {"duration", 3.5},
                        {"mode", "remote"}});
   }
-  record["transcriptionHistory"] = std::move(history);
-  return record;
+  return history;
 }
 
 fs::path make_bench_home(int history_items) {

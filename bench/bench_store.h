@@ -12,6 +12,9 @@ namespace talvero::bench {
 
 util::Json bench_store(int history_items);
 
+// `items` dictation history items, one a minute from 2026-01-01.
+util::Json bench_history(int items);
+
 // A new folder under /tmp holding the store at the application's place.
 std::filesystem::path make_bench_home(int history_items);
 

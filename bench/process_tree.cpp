@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,44 @@ double tree_cpu_share(pid_t root, std::chrono::milliseconds window) {
   const long long after = tree_ticks(root);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+}
+
+std::map<pid_t, long long> tree_context_switches(pid_t root) {
+  std::map<pid_t, long long> switches;
+  for (const auto& process : tree(root)) {
+    const fs::path tasks = "/proc/" + std::to_string(process.pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      std::ifstream in(task.path() / "status");
+      long long count = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+          count += std::stoll(line.substr(line.find(':') + 1));
+        }
+      }
+      switches[std::stoi(task.path().filename().string())] = count;
+    }
+  }
+  return switches;
+}
+
+IdleFigures tree_idle_figures(pid_t root, std::chrono::milliseconds window) {
+  const auto switches_before = tree_context_switches(root);
+  const long long ticks_before = tree_ticks(root);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(window);
+  const long long ticks_after = tree_ticks(root);
+  const auto switches_after = tree_context_switches(root);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // Threads that started in the window count whole; those that ended in it
+  // are lost.
+  long long switches = 0;
+  for (const auto& [thread, count] : switches_after) {
+    const auto before = switches_before.find(thread);
+    switches += count - (before == switches_before.end() ? 0 : before->second);
+  }
+  return {static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+          static_cast<double>(switches) / seconds};
 }
 
 void wait_until_idle(pid_t root, std::chrono::seconds limit) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 
 namespace talvero::bench {
 
@@ -13,6 +14,17 @@ long long tree_ticks(pid_t root);
 
 // CPU of the tree as a share of one core over `window`.
 double tree_cpu_share(pid_t root, std::chrono::milliseconds window);
+
+// Context switches (voluntary and not) of each thread of the tree so far, by
+// thread id: each is a wake-up of a thread.
+std::map<pid_t, long long> tree_context_switches(pid_t root);
+
+// The tree's CPU share and its context switches per second over `window`.
+struct IdleFigures {
+  double cpu_share = 0;
+  double wakeups_per_second = 0;
+};
+IdleFigures tree_idle_figures(pid_t root, std::chrono::milliseconds window);
 
 // Waits until a second passes with the tree under 5 % of a core (at most
 // `limit`): start-up has settled.

@@ -20,12 +20,13 @@ EngineResult<ort::Session> create_session(const fs::path& path) {
     return EngineError::inference("File at `" + path.string() + "` does not exist");
   }
   // The same options for every model of both engines: the most efficient
-  // device (CPU on Linux), layout-level graph optimisation, parallel execution
-  // of independent branches.
+  // device (CPU on Linux) and layout-level graph optimisation. Execution is
+  // sequential: the runtime's parallel mode adds a second thread pool that
+  // made warm jobs slower, not faster, on these models (engine_bench).
   const ort::SessionSettings settings{
       .device_policy = ort::EpDevicePolicy::MaxEfficiency,
       .optimization = ort::GraphOptimizationLevel::EnableLayout,
-      .execution_mode = ort::ExecutionMode::Parallel,
+      .execution_mode = ort::ExecutionMode::Sequential,
   };
   auto session = ort::Session::open(path, settings);
   if (!session.ok()) return EngineError::inference(session.error());

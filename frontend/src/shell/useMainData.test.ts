@@ -227,6 +227,39 @@ describe("refreshing the account state", () => {
     expect(sent("refresh_auth_state_force")).toHaveLength(1);
   });
 
+  // A hidden window must not wake the page: no timer waits while it is hidden,
+  // and a forced refresh that fell due meanwhile runs once it shows again.
+  it("holds no timer while hidden and catches the forced refresh up on return", async () => {
+    let visibility: DocumentVisibilityState = "visible";
+    vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
+    const turn = async (state: DocumentVisibilityState) => {
+      visibility = state;
+      document.dispatchEvent(new Event("visibilitychange"));
+      await pass(0);
+    };
+    const { sent } = await mounted();
+
+    await pass(10 * 60_000);
+    await turn("hidden");
+    expect(vi.getTimerCount()).toBe(0);
+    await pass(60 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(0);
+
+    await turn("visible");
+    expect(sent("refresh_auth_state_force")).toHaveLength(1);
+    await pass(29 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(1);
+    await pass(60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(2);
+
+    // Hidden and shown again before it is due: the cadence is unchanged.
+    await pass(10 * 60_000);
+    await turn("hidden");
+    await turn("visible");
+    await pass(20 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(3);
+  });
+
   it("counts the forced refresh's start for the focus throttle and keeps its answer", async () => {
     const forced = { authenticated: true, offline: false, needsOnboarding: false, user: { email: "new@example.com" } };
     const { sent, result } = await mounted({ refresh_auth_state_force: forced });

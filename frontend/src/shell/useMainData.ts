@@ -165,11 +165,28 @@ export function useMainData(api: NativeAPI | undefined): MainData {
         refreshOnReturn();
         void listMicrophones();
       });
+    // The forced refresh keeps its 30-minute cadence, but no timer waits while
+    // the page is hidden: a hidden window wakes nothing. A tick that fell due
+    // meanwhile runs as soon as the page shows again.
+    let forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+    let forced: ReturnType<typeof setTimeout> | undefined;
+    const scheduleForced = () => {
+      clearTimeout(forced);
+      forced = undefined;
+      if (document.visibilityState === "hidden") return;
+      forced = setTimeout(() => {
+        forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+        refreshAuth(true);
+        scheduleForced();
+      }, Math.max(0, forcedDue - Date.now()));
+    };
+    scheduleForced();
+
     const onVisibility = () => {
       if (document.visibilityState === "visible") refreshOnReturn();
+      scheduleForced();
     };
     const onDeviceChange = () => later(DEVICE_CHANGE_DELAY_MS, () => void listMicrophones());
-    const forced = setInterval(() => refreshAuth(true), FORCED_REFRESH_INTERVAL_MS);
 
     window.addEventListener("focus", onFocus);
     document.addEventListener("visibilitychange", onVisibility);
@@ -197,7 +214,7 @@ export function useMainData(api: NativeAPI | undefined): MainData {
       window.removeEventListener("focus", onFocus);
       document.removeEventListener("visibilitychange", onVisibility);
       navigator.mediaDevices?.removeEventListener?.("devicechange", onDeviceChange);
-      clearInterval(forced);
+      clearTimeout(forced);
       timers.forEach(clearTimeout);
     };
   }, [api, update, replaceSettings, reloadHistory, listMicrophones]);
