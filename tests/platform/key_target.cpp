@@ -2,6 +2,7 @@
 // focus and reports on standard output, one line each:
 //   "focus"          the window has the keyboard focus
 //   "press <code>"   a key press reached it (the X keycode)
+//   "release <code>" a key release reached it
 // It ends when its standard input closes.
 
 #include <X11/Xlib.h>
@@ -11,11 +12,16 @@
 #include <array>
 #include <cstdio>
 
+// A focus request refused while a window manager is still framing the window
+// (BadMatch) must not end the helper; the manager focuses it anyway.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 int main() {
+  XSetErrorHandler(ignore_x_error);
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
-  XSelectInput(display, window, StructureNotifyMask | KeyPressMask | FocusChangeMask);
+  XSelectInput(display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask);
   XMapWindow(display, window);
   XFlush(display);
   for (;;) {
@@ -34,6 +40,8 @@ int main() {
       std::puts("focus");
     } else if (event.type == KeyPress) {
       std::printf("press %u\n", event.xkey.keycode);
+    } else if (event.type == KeyRelease) {
+      std::printf("release %u\n", event.xkey.keycode);
     }
     std::fflush(stdout);
   }
