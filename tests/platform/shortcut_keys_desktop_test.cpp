@@ -44,17 +44,21 @@ constexpr unsigned kRightControl = 105, kLeftControl = 37, kShiftLeft = 50, kKey
 std::shared_ptr<platform::KeySource> x11_source() { return std::make_shared<platform::linux_x11::X11KeySource>(); }
 
 // True once another client is refused the grab: the combination is grabbed.
+// The probe holds the server meanwhile, so its own short grab never makes
+// the tap's grab fail.
 bool grabbed(unsigned keycode, unsigned modifiers) {
   DisplayPtr probe(XOpenDisplay(nullptr));
   if (!probe) return false;
   platform::linux_x11::XErrorCapture errors(probe.get());
   Window root = DefaultRootWindow(probe.get());
+  XGrabServer(probe.get());
   XGrabKey(probe.get(), static_cast<int>(keycode), modifiers, root, True, GrabModeAsync, GrabModeAsync);
   XSync(probe.get(), False);
-  if (!errors.take().empty()) return true;
-  XUngrabKey(probe.get(), static_cast<int>(keycode), modifiers, root);
+  const bool refused = !errors.take().empty();
+  if (!refused) XUngrabKey(probe.get(), static_cast<int>(keycode), modifiers, root);
+  XUngrabServer(probe.get());
   XSync(probe.get(), False);
-  return false;
+  return refused;
 }
 
 class ShortcutKeysTest : public ::testing::Test {
