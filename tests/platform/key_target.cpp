@@ -13,7 +13,7 @@
 #include <cstdio>
 
 // A focus request refused while a window manager is still framing the window
-// (BadMatch) must not end the helper; the manager focuses it anyway.
+// (BadMatch) must not end the helper; it asks again once the window shows.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 int main() {
@@ -21,9 +21,10 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
-  XSelectInput(display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask);
+  XSelectInput(display, window, StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask);
   XMapWindow(display, window);
   XFlush(display);
+  bool focused = false;
   for (;;) {
     if (XPending(display) == 0) {
       std::array<pollfd, 2> fds{{{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
@@ -33,10 +34,12 @@ int main() {
     }
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify) {
-      // No window manager under Xvfb: take the focus once the window is viewable.
+    if ((event.type == MapNotify || event.type == Expose) && !focused) {
+      // Without a window manager the window is viewable once mapped; with one,
+      // once its frame shows (Expose).
       XSetInputFocus(display, window, RevertToParent, CurrentTime);
     } else if (event.type == FocusIn) {
+      focused = true;
       std::puts("focus");
     } else if (event.type == KeyPress) {
       std::printf("press %u\n", event.xkey.keycode);
