@@ -2,8 +2,8 @@
 // (300 dictionary entries, 5,000 history items): once with the shortcut
 // manager and the key listener running on the X11 key source, and once, as
 // the floor, the same application without a key source, where both threads
-// end at start. The ratio is the cost of the two threads (the manager's 10 ms
-// pass reads the store every time).
+// end at start. The ratio is the cost of the two threads (they sleep until a
+// key, a stored setting or a stop wakes them).
 //
 // Each run is a child process on the current display (run it under xvfb-run)
 // with a scratch home, a private single-instance socket and a closed backend

@@ -7,12 +7,15 @@
 
 #include "backend/session_cells.h"
 #include "store/store_cells.h"
+#include "util/stop_on_drop.h"
 
 namespace talvero::app {
 
 struct AppState {
   std::shared_ptr<store::StoreCells> store = std::make_shared<store::StoreCells>();
   std::shared_ptr<backend::SessionCells> session = std::make_shared<backend::SessionCells>();
+  // The keyboard threads run detached and end when the application's state goes.
+  util::StopOnDrop keyboard_threads_stop;
 };
 
 }  // namespace talvero::app

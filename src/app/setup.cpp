@@ -57,6 +57,7 @@ util::Status setup_app(framework::AppHandle app) {
   auto& loaded = *loading;
   if (!loaded) return util::fail(loaded.error());
   state->store->record.set(std::move(loaded.value().data));
+  state->store->settings_changed.notify();
   state->store->path.set(loaded.value().path);
 
   auto services = backend::make_account_services(app);

@@ -79,6 +79,7 @@ void exit_after_delay(const framework::AppHandle& app) {
 Json reset_local_data(const framework::AppHandle& app, const app::AppState& state, bool exit_after) {
   auto services = backend::make_account_services(app);
   state.store->record.with([](store::StoredAppData& record) { reset_record(record); });
+  state.store->settings_changed.notify();
   backend::clear_session(*state.store, *state.session);
   backend::set_remembered_password(*state.session, std::nullopt);
   (void)backend::keychain_delete(services, backend::kRememberPasswordEntry);

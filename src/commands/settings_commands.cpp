@@ -108,6 +108,7 @@ CommandResult update_settings(CommandContext& context) {
     record.settings = std::move(merged);
     return store::settings_with_history(record, *context.app.clock());
   });
+  state.store->settings_changed.notify();
   bool backup_switched_off = backup_was_on && snapshot.value("cloudBackupEnabled", Json()) == Json(false);
 
   if (has_key(given, "selectedMicrophone")) {

@@ -13,7 +13,7 @@ constexpr std::uint16_t kCapsLockCode = 0x39;
 
 std::optional<platform::SwallowedKey> swallowed_key(const Hotkey& hotkey) {
   using namespace modifier;
-  if (!hotkey.key || (hotkey.modifiers & kFn)) return std::nullopt;
+  if (!hotkey.key) return std::nullopt;
   auto code = key_code(*hotkey.key);
   if (!code || *code == kCapsLockCode) return std::nullopt;
   std::uint64_t flags = 0;
@@ -21,6 +21,7 @@ std::optional<platform::SwallowedKey> swallowed_key(const Hotkey& hotkey) {
   if (hotkey.modifiers & kControl) flags |= platform::kFlagControl;
   if (hotkey.modifiers & kOption) flags |= platform::kFlagOption;
   if (hotkey.modifiers & kCommand) flags |= platform::kFlagCommand;
+  if (hotkey.modifiers & kFn) flags |= platform::kFlagFn;
   return platform::SwallowedKey{flags, *code};
 }
 

@@ -20,8 +20,9 @@ class BlockedHotkeys {
   void remove(const Hotkey& hotkey);
   bool is_blocked(ModifierSet held, const std::optional<Key>& key) const;
   // The combinations a grabbing tap can keep, when they changed since
-  // `seen_generation` (which is brought up to date). Modifier-only hotkeys,
-  // hotkeys with Fn and mouse buttons cannot be grabbed; a grab names no side.
+  // `seen_generation` (which is brought up to date). Modifier-only hotkeys
+  // and mouse buttons cannot be grabbed. A grab names no side, so the tap
+  // keeps a grabbed press only when `is_blocked` said so for its event.
   std::optional<std::vector<platform::SwallowedKey>> swallowed_keys_since(std::uint64_t& seen_generation) const;
 
  private:

@@ -54,8 +54,8 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// A key with the modifiers (Shift, Control, Option and Command flags) that
-// must come with it for the combination to be kept from the application.
+// A key with the modifiers (Shift, Control, Option, Command and Fn flags)
+// that must come with it for the combination to be kept from the application.
 struct SwallowedKey {
   std::uint64_t flags = 0;
   std::uint16_t key_code = 0;
@@ -66,13 +66,22 @@ struct SwallowedKey {
 // Answers whether the event is to be kept from the application.
 using KeyEventHandler = std::function<bool(const KeyEvent&)>;
 
+// A `run_slice` wait that ends only with events or a wake-up.
+inline constexpr std::chrono::milliseconds kUntilWoken{-1};
+
+// Ends a tap's current or next wait at once; callable from any thread, also
+// after the tap is gone.
+using TapWaker = std::function<void()>;
+
 // Owned by the thread that opened it; every call comes from that thread.
 class KeyTap {
  public:
   virtual ~KeyTap() = default;
-  // Waits at most `slice` for events and hands the ones that arrived to
-  // `handler` in order; returns early once some were handled.
+  // Waits at most `slice` (`kUntilWoken`: with no time limit) for events and
+  // hands the ones that arrived to `handler` in order; returns early once
+  // some were handled or the tap's waker was called.
   virtual void run_slice(std::chrono::milliseconds slice, const KeyEventHandler& handler) = 0;
+  virtual TapWaker waker() = 0;
   // The combinations to keep from the application from now on. A tap that
   // decides per event from the handler's answer may ignore this; one that
   // cannot keep a combination (another client holds it) still reports its

@@ -13,6 +13,7 @@ talvero_warnings(talvero_xlib)
 add_library(talvero_key_tap STATIC
   ${CMAKE_CURRENT_LIST_DIR}/linux/evdev_key_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/raw_key_translator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/x11_key_grabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/x11_key_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/x11_accessibility_trust.cpp
 )

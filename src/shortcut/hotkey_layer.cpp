@@ -37,8 +37,9 @@ class HotkeyLayerRegistry final : public HotkeyRegistry {
 }  // namespace
 
 util::Result<std::unique_ptr<HotkeyRegistry>> start_hotkey_layer(
-    std::shared_ptr<platform::KeySource> source, std::shared_ptr<platform::AccessibilityTrust> trust) {
-  auto manager = hotkeys::HotkeyManager::create(std::move(source), std::move(trust));
+    std::shared_ptr<platform::KeySource> source, std::shared_ptr<platform::AccessibilityTrust> trust,
+    std::function<void()> on_events) {
+  auto manager = hotkeys::HotkeyManager::create(std::move(source), std::move(trust), std::move(on_events));
   if (!manager) return util::fail(hotkeys::hotkey_error_display(manager.error()));
   return std::unique_ptr<HotkeyRegistry>(std::make_unique<HotkeyLayerRegistry>(std::move(manager.value())));
 }

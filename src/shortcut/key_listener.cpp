@@ -1,6 +1,5 @@
 #include "shortcut/key_listener.h"
 
-#include <chrono>
 #include <string>
 
 #include "managers/audio_recording_manager.h"
@@ -18,8 +17,6 @@ constexpr std::uint16_t kEscapeCode = 0x35;
 constexpr std::uint16_t kLeftOptionCode = 0x3A;
 constexpr std::uint16_t kRightOptionCode = 0x3D;
 constexpr std::uint16_t kFnCode = 0x3F;
-
-constexpr std::chrono::milliseconds kSlice{100};
 
 // The modifier key's new state from a flags-changed event.
 ListenerEvent modifier_change(ListenerKey key, bool& down, bool flag_set) {
@@ -80,7 +77,8 @@ void on_global_key_event(const framework::AppHandle& app, const ListenerEvent& e
   }
 }
 
-void run_key_listener(framework::WeakAppHandle app, std::shared_ptr<platform::KeySource> source) {
+void run_key_listener(framework::WeakAppHandle app, std::shared_ptr<platform::KeySource> source,
+                      std::stop_token stop) {
   if (!source) {
     util::log_line("global shortcut listener failed: no key source");
     return;
@@ -101,7 +99,8 @@ void run_key_listener(framework::WeakAppHandle app, std::shared_ptr<platform::Ke
     }
     return false;  // listen only: nothing is kept from the application
   };
-  while (!app.expired()) tap.value()->run_slice(kSlice, handle);
+  std::stop_callback wake_on_stop(stop, tap.value()->waker());
+  while (!stop.stop_requested() && !app.expired()) tap.value()->run_slice(platform::kUntilWoken, handle);
 }
 
 }  // namespace talvero::shortcut

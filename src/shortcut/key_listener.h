@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "framework/app_handle.h"
 #include "platform/key_source.h"
@@ -46,8 +47,9 @@ void on_global_key_event(const framework::AppHandle& app, const ListenerEvent& e
 
 // The listener thread's body: opens a tap of the source on this thread (when
 // none can be opened, "global shortcut listener failed: {}" is written and
-// the listener stays off) and reads it in 100 ms slices, posting the watched
-// keys to the main thread, until the application is gone.
-void run_key_listener(framework::WeakAppHandle app, std::shared_ptr<platform::KeySource> source);
+// the listener stays off) and sleeps on it, posting the watched keys to the
+// main thread, until `stop` is asked for or the application is gone.
+void run_key_listener(framework::WeakAppHandle app, std::shared_ptr<platform::KeySource> source,
+                      std::stop_token stop);
 
 }  // namespace talvero::shortcut

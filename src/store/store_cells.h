@@ -10,6 +10,7 @@
 
 #include "store/stored_app_data.h"
 #include "util/cell.h"
+#include "util/change_notifier.h"
 
 namespace talvero::store {
 
@@ -25,6 +26,9 @@ struct StoreCells {
   std::mutex save_mutex;
   // The size of the last text `save_store` wrote; guarded by `save_mutex`.
   std::size_t last_text_size = 0;
+  // Told after each write that can change the settings' values (load, update,
+  // reset), so that readers of a setting wait for it instead of polling.
+  util::ChangeNotifier settings_changed;
 };
 
 }  // namespace talvero::store

@@ -102,9 +102,12 @@ TEST_F(SetupHook, KeyboardThreadsHearFnAndEndWithTheApplication) {
   }));
   EXPECT_TRUE(heard("shortcut-keys-event", "down"));
 
+  // The threads sleep until woken: they end when the application, and with
+  // it the state it owns, goes.
   page.reset();
   app.stop(0);
   app.app = framework::App();
+  state.reset();
   EXPECT_TRUE(testing::wait_for([&] { return source->open_taps() == 0; }));
 }
 

@@ -238,9 +238,10 @@ TEST(HotkeyTap, TheTapIsToldWhichCombinationsItCanKeepBack) {
   for (const char* text : {"shift+command+K", "fn", "ctrl", "ctrl+MouseLeft", "fn+A", "lalt+F12"}) {
     ASSERT_TRUE(layer.manager().register_hotkey(parse_hotkey(text).value()).ok()) << text;
   }
-  // Fn, modifier-only hotkeys and mouse buttons cannot be grabbed; a grab names no side.
-  const std::vector<platform::SwallowedKey> expected = {{kFlagShift | kFlagCommand, kK},
-                                                        {platform::kFlagOption, 0x6F}};
+  // Modifier-only hotkeys and mouse buttons cannot be grabbed; Fn with a key
+  // can (the tap decides per press whether the keys held match).
+  const std::vector<platform::SwallowedKey> expected = {
+      {kFlagShift | kFlagCommand, kK}, {kFlagFn, kA}, {platform::kFlagOption, 0x6F}};
   const auto deadline = std::chrono::steady_clock::now() + kWait;
   while (layer.source().swallowed_keys() != expected && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();

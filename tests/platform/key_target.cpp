@@ -2,6 +2,7 @@
 // focus and reports on standard output, one line each:
 //   "focus"          the window has the keyboard focus
 //   "press <code>"   a key press reached it (the X keycode)
+//   "release <code>" a key release reached it
 // It ends when its standard input closes.
 
 #include <X11/Xlib.h>
@@ -11,13 +12,19 @@
 #include <array>
 #include <cstdio>
 
+// A focus request refused while a window manager is still framing the window
+// (BadMatch) must not end the helper; it asks again once the window shows.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 int main() {
+  XSetErrorHandler(ignore_x_error);
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
-  XSelectInput(display, window, StructureNotifyMask | KeyPressMask | FocusChangeMask);
+  XSelectInput(display, window, StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask);
   XMapWindow(display, window);
   XFlush(display);
+  bool focused = false;
   for (;;) {
     if (XPending(display) == 0) {
       std::array<pollfd, 2> fds{{{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
@@ -27,13 +34,17 @@ int main() {
     }
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify) {
-      // No window manager under Xvfb: take the focus once the window is viewable.
+    if ((event.type == MapNotify || event.type == Expose) && !focused) {
+      // Without a window manager the window is viewable once mapped; with one,
+      // once its frame shows (Expose).
       XSetInputFocus(display, window, RevertToParent, CurrentTime);
     } else if (event.type == FocusIn) {
+      focused = true;
       std::puts("focus");
     } else if (event.type == KeyPress) {
       std::printf("press %u\n", event.xkey.keycode);
+    } else if (event.type == KeyRelease) {
+      std::printf("release %u\n", event.xkey.keycode);
     }
     std::fflush(stdout);
   }

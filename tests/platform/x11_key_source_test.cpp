@@ -1,6 +1,7 @@
 // The X11 key source on a private X server (keys sent by XTest keycode): the
-// macOS-model events it reports, the combinations it keeps from a focused
-// window of another process, a grab that another client holds first; the
+// macOS-model events it reports, the grabbed presses it keeps from a focused
+// window of another process or replays to it, a grab that another client
+// holds first, a release the server never reported, and its wake-up; the
 // trust check; and the X error router that keeps a refused grab from ending
 // the process.
 
@@ -11,71 +12,49 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework_services/scoped_env.h"
+#include "key_target_process.h"
 #include "platform/linux/x11_accessibility_trust.h"
+#include "platform/linux/x11_key_tap.h"
 #include "platform/linux/x_display.h"
 #include "platform/linux/x_error_router.h"
-#include "util/unique_fd.h"
 
 namespace talvero::platform::linux_x11 {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using talvero::testing::Keyboard;
+using talvero::testing::KeyTarget;
 
 constexpr unsigned kRightControl = 105, kShiftLeft = 50, kSuperLeft = 133, kKeyK = 45, kKeyA = 38, kKeyZ = 52;
-constexpr std::uint16_t kMacK = 0x28, kMacA = 0x00, kMacZ = 0x06;
+constexpr std::uint16_t kMacK = 0x28, kMacA = 0x00, kMacZ = 0x06, kMacShiftLeft = 0x38;
 constexpr auto kWait = 10s;
 
 bool has_display() { return DisplayPtr(XOpenDisplay(nullptr)) != nullptr; }
 
-// Sends keys by keycode through XTest on a connection of its own.
-class Keyboard {
- public:
-  Keyboard() : display_(XOpenDisplay(nullptr)) {}
-  void press(unsigned keycode) { send(keycode, True); }
-  void release(unsigned keycode) { send(keycode, False); }
-  void tap(unsigned keycode) {
-    press(keycode);
-    release(keycode);
-  }
-  void shift_super_k() {
-    press(kShiftLeft);
-    press(kSuperLeft);
-    tap(kKeyK);
-    release(kSuperLeft);
-    release(kShiftLeft);
-  }
+using Keep = std::function<bool(const KeyEvent&)>;
 
- private:
-  void send(unsigned keycode, Bool down) {
-    XTestFakeKeyEvent(display_.get(), keycode, down, CurrentTime);
-    XSync(display_.get(), False);
-  }
-  DisplayPtr display_;
-};
-
-// Runs the tap until `done` holds for the events reported so far.
+// Runs the tap until `done` holds for the events reported so far; `keep`
+// answers for each event whether it is kept from the application.
 template <class Done>
-std::vector<KeyEvent> collect(KeyTap& tap, Done done) {
+std::vector<KeyEvent> collect(KeyTap& tap, Done done, const Keep& keep = [](const KeyEvent&) { return false; }) {
   std::vector<KeyEvent> events;
   const auto deadline = Clock::now() + kWait;
   while (!done(events) && Clock::now() < deadline) {
     tap.run_slice(100ms, [&](const KeyEvent& event) {
       events.push_back(event);
-      return false;
+      return keep(event);
     });
   }
   return events;
@@ -86,63 +65,13 @@ bool has_key(const std::vector<KeyEvent>& events, KeyEventKind kind, std::uint16
                      [&](const KeyEvent& e) { return e.kind == kind && e.key_code == code; });
 }
 
-// The focus window of another process, whose report lines are read here.
-class KeyTarget {
- public:
-  bool start() {
-    int to_child[2], from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], STDIN_FILENO);
-      dup2(from_child[1], STDOUT_FILENO);
-      close(to_child[1]);
-      close(from_child[0]);
-      execl(TALVERO_KEY_TARGET, TALVERO_KEY_TARGET, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_.reset(to_child[1]);
-    output_.reset(from_child[0]);
-    return pid_ > 0 && wait_for_line("focus");
-  }
-  ~KeyTarget() {
-    input_.reset();
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
-  bool wait_for_line(const std::string& wanted) {
-    const auto deadline = Clock::now() + kWait;
-    while (std::find(lines_.begin(), lines_.end(), wanted) == lines_.end()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left <= 0ms) return false;
-      pollfd fd{output_.get(), POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[256];
-      ssize_t n = read(output_.get(), buffer, sizeof buffer);
-      if (n <= 0) return false;
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] == '\n') {
-          lines_.push_back(partial_);
-          partial_.clear();
-        } else {
-          partial_ += buffer[i];
-        }
-      }
-    }
-    return true;
-  }
-  bool received(unsigned keycode) const {
-    return std::find(lines_.begin(), lines_.end(), "press " + std::to_string(keycode)) != lines_.end();
-  }
-
- private:
-  pid_t pid_ = -1;
-  util::UniqueFd input_, output_;
-  std::vector<std::string> lines_;
-  std::string partial_;
-};
+void shift_super_k(Keyboard& keyboard) {
+  keyboard.press(kShiftLeft);
+  keyboard.press(kSuperLeft);
+  keyboard.tap(kKeyK);
+  keyboard.release(kSuperLeft);
+  keyboard.release(kShiftLeft);
+}
 
 class X11KeySourceTest : public ::testing::Test {
  protected:
@@ -174,20 +103,29 @@ TEST_F(X11KeySourceTest, RightControlIsTheFnKeyAndNeverControl) {
   EXPECT_EQ(events, expected);
 }
 
-TEST_F(X11KeySourceTest, ASwallowedCombinationNeverReachesTheFocusedWindow) {
-  KeyTarget target;
-  ASSERT_TRUE(target.start());
-  tap_->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
-  keyboard_.shift_super_k();
-  keyboard_.tap(kKeyZ);
-  // The release of K arrives too: the grab is not on the listening connection.
-  auto events = collect(*tap_, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacZ); });
-  EXPECT_TRUE(has_key(events, KeyEventKind::KeyDown, kMacK));
-  EXPECT_TRUE(has_key(events, KeyEventKind::KeyUp, kMacK));
-  ASSERT_TRUE(target.wait_for_line("press " + std::to_string(kKeyZ)));
-  EXPECT_TRUE(target.received(kShiftLeft));
-  EXPECT_TRUE(target.received(kSuperLeft));
-  EXPECT_FALSE(target.received(kKeyK));
+// A grabbed press goes by the handler's answer to its raw event: kept, it
+// reaches only us; not kept, the focused window gets it, in order with the
+// keys around it.
+TEST_F(X11KeySourceTest, AGrabbedPressIsKeptOrReplayedByTheHandlersAnswer) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "replayed");
+    KeyTarget target;
+    ASSERT_TRUE(target.start());
+    tap_->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
+    shift_super_k(keyboard_);
+    keyboard_.tap(kKeyZ);
+    // The release of K arrives too: the grab is not on the listening connection.
+    auto events = collect(
+        *tap_, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacZ); },
+        [keep](const KeyEvent& e) { return keep && e.kind == KeyEventKind::KeyDown && e.key_code == kMacK; });
+    EXPECT_TRUE(has_key(events, KeyEventKind::KeyDown, kMacK));
+    EXPECT_TRUE(has_key(events, KeyEventKind::KeyUp, kMacK));
+    ASSERT_TRUE(target.wait_for_line("release " + std::to_string(kKeyZ)));
+    std::vector<std::string> expected{"press 50", "press 133"};
+    if (!keep) expected.insert(expected.end(), {"press 45", "release 45"});
+    expected.insert(expected.end(), {"release 133", "release 50", "press 52", "release 52"});
+    EXPECT_EQ(target.key_lines(), expected);
+  }
 }
 
 TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {
@@ -199,10 +137,52 @@ TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {
 
   // Refused with BadAccess; the process goes on.
   tap_->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
-  keyboard_.shift_super_k();
+  shift_super_k(keyboard_);
   auto events = collect(*tap_, [](const auto& e) { return e.size() >= 6; });
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyDown, kMacK));
   EXPECT_TRUE(has_key(events, KeyEventKind::KeyUp, kMacK));
+}
+
+// A Shift release the listening connection never got (the server drops raw
+// events for a client while that client's own grab holds the key) must not
+// leave Shift held: the next press would match only Shift combinations.
+TEST_F(X11KeySourceTest, AReleaseLostToAGrabElsewhereIsRepairedBeforeTheNextPress) {
+  KeyTarget target;
+  ASSERT_TRUE(target.start());
+  DisplayPtr listen(XOpenDisplay(nullptr));
+  DisplayPtr grab(XOpenDisplay(nullptr));
+  ASSERT_TRUE(listen && grab);
+  Display* listening = listen.get();
+  auto opened = open_x11_tap(std::move(listen), std::move(grab));
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  KeyTap& tap = *opened.value();
+
+  Window root = DefaultRootWindow(listening);
+  XGrabKey(listening, kShiftLeft, AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
+  XSync(listening, False);
+  keyboard_.press(kShiftLeft);
+  ASSERT_TRUE(has_key(collect(tap, [](const auto& e) { return !e.empty(); }), KeyEventKind::FlagsChanged,
+                      kMacShiftLeft));
+  keyboard_.release(kShiftLeft);
+  XUngrabKey(listening, kShiftLeft, AnyModifier, root);
+  XSync(listening, False);
+
+  keyboard_.tap(kKeyK);
+  auto events = collect(tap, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacK); });
+  const std::vector<KeyEvent> expected = {{KeyEventKind::FlagsChanged, kMacShiftLeft, 0, 0, false},
+                                          {KeyEventKind::KeyDown, kMacK, 0, 0, false},
+                                          {KeyEventKind::KeyUp, kMacK, 0, 0, false}};
+  EXPECT_EQ(events, expected);
+}
+
+// The tap sleeps with no time limit; its waker, from another thread, ends the wait.
+TEST_F(X11KeySourceTest, TheWakerEndsAWaitWithNoTimeLimit) {
+  TapWaker wake = tap_->waker();
+  auto waiting = std::async(std::launch::async, [this] {
+    tap_->run_slice(kUntilWoken, [](const KeyEvent&) { return false; });
+  });
+  wake();
+  EXPECT_EQ(waiting.wait_for(kWait), std::future_status::ready);
 }
 
 bool server_has_xtest() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -186,13 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"option_outside_capture", false, false, kRightOptionDown, {}, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(KeyListener, ReadsTheSourceAndEndsWhenTheApplicationIsGone) {
+// The listener sleeps on its tap with no time limit: only the stop wakes it.
+TEST(KeyListener, ReadsTheSourceAndEndsAtOnceWhenStopped) {
   auto source = std::make_shared<platform::fake::FakeKeySource>();
   auto listen = std::make_optional<ListenerApp>();
   listen->show_card();
   listen->manager->shortcut_capture_active.store(true);
-  auto ended = std::async(std::launch::async, [weak = listen->app().weak(), source] {
-    run_key_listener(weak, source);
+  std::stop_source stop;
+  auto ended = std::async(std::launch::async, [weak = listen->app().weak(), source, token = stop.get_token()] {
+    run_key_listener(weak, source, token);
   });
   ASSERT_TRUE(wait_for([&] { return source->open_taps() == 1; }));
 
@@ -209,7 +212,7 @@ TEST(KeyListener, ReadsTheSourceAndEndsWhenTheApplicationIsGone) {
   EXPECT_EQ(listen->events(), expected);
   EXPECT_TRUE(listen->manager->conversation->get().empty());
 
-  listen.reset();
+  stop.request_stop();
   EXPECT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(source->open_taps(), 0u);
 }
@@ -220,7 +223,7 @@ TEST(KeyListener, SourceThatCannotOpenIsWrittenAndTheListenerStaysOff) {
   auto source = std::make_shared<platform::fake::FakeKeySource>();
   source->fail_open("cannot open the X display");
   ::testing::internal::CaptureStderr();
-  run_key_listener(test_app.handle().weak(), source);
+  run_key_listener(test_app.handle().weak(), source, std::stop_token{});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "global shortcut listener failed: cannot open the X display\n");
 }
 

@@ -16,6 +16,7 @@ class FakeKeyTap final : public KeyTap {
   ~FakeKeyTap() override {
     std::lock_guard lock(shared_->mutex);
     shared_->pending.erase(id_);
+    shared_->woken.erase(id_);
     shared_->changed.notify_all();
   }
   FakeKeyTap(const FakeKeyTap&) = delete;
@@ -25,7 +26,13 @@ class FakeKeyTap final : public KeyTap {
     std::unique_lock lock(shared_->mutex);
     // A map entry stays put while other taps open and close; only this tap removes its own.
     std::deque<KeyEvent>& queue = shared_->pending.at(id_);
-    if (!shared_->changed.wait_for(lock, slice, [&] { return !queue.empty(); })) return;
+    auto ready = [&] { return !queue.empty() || shared_->woken.contains(id_); };
+    if (slice == kUntilWoken) {
+      shared_->changed.wait(lock, ready);
+    } else if (!shared_->changed.wait_for(lock, slice, ready)) {
+      return;
+    }
+    shared_->woken.erase(id_);
     while (!queue.empty()) {
       KeyEvent event = queue.front();
       queue.pop_front();
@@ -36,6 +43,14 @@ class FakeKeyTap final : public KeyTap {
       shared_->handled.push_back({event, swallowed});
       shared_->changed.notify_all();
     }
+  }
+
+  TapWaker waker() override {
+    return [shared = shared_, id = id_] {
+      std::lock_guard lock(shared->mutex);
+      if (shared->pending.contains(id)) shared->woken.insert(id);
+      shared->changed.notify_all();
+    };
   }
 
   void set_swallowed(std::vector<SwallowedKey> keys) override {

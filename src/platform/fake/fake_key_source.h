@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class FakeKeySource final : public KeySource {
     // The events each open tap has yet to hand on, by tap number.
     std::map<std::uint64_t, std::deque<KeyEvent>> pending;
     std::deque<KeyEvent> waiting_for_a_tap;
+    // Taps whose waker was called since their last wait.
+    std::set<std::uint64_t> woken;
     std::uint64_t next_tap = 0;
     std::vector<HandledKeyEvent> handled;
     std::vector<SwallowedKey> swallowed;

@@ -55,6 +55,15 @@ std::optional<KeyEvent> RawKeyTranslator::key(unsigned evdev_code, bool pressed,
                   pressed && (repeat || was_held)};
 }
 
+std::vector<KeyEvent> RawKeyTranslator::release_lost(const std::function<bool(unsigned evdev_code)>& released) {
+  std::vector<KeyEvent> events;
+  for (unsigned code = 0; code < held_.size(); ++code) {
+    if (!held_.test(code) || !released(code)) continue;
+    if (auto event = key(code, false, false)) events.push_back(*event);
+  }
+  return events;
+}
+
 std::optional<KeyEvent> RawKeyTranslator::button(unsigned x_button, bool pressed) const {
   KeyEvent event;
   event.flags = flags();

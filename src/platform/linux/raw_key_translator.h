@@ -6,7 +6,9 @@
 // Control alone (the server reports Control while Right Control is down).
 
 #include <bitset>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/key_source.h"
 
@@ -27,8 +29,13 @@ class RawKeyTranslator {
 
   std::uint64_t flags() const;
 
- private:
   bool held(unsigned evdev_code) const { return evdev_code < held_.size() && held_.test(evdev_code); }
+  bool holds_any() const { return held_.any(); }
+  // The releases of the held keys for which `released` answers true, as if
+  // their raw releases had come (a release the server never reported here).
+  std::vector<KeyEvent> release_lost(const std::function<bool(unsigned evdev_code)>& released);
+
+ private:
 
   std::bitset<768> held_;
   bool caps_lock_on_;

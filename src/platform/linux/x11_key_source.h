@@ -3,10 +3,9 @@
 // devices on the root window, read by a listen-only connection of the tap's
 // own, translated into macOS-model events (evdev code = X keycode − 8, then
 // the positional table). Combinations to keep from the application are
-// grabbed with XGrabKey on a second connection: on the listening one, the
-// grabbed key's raw release is lost while another window has the focus. A
-// grab that another client holds is refused (BadAccess); the combination is
-// then still reported, only not kept from the application.
+// grabbed on a second connection (X11KeyGrabs); each grabbed press is kept or
+// replayed by the handler's answer to its raw event. The tap sleeps in `poll`
+// on both connections and a wake-up descriptor.
 
 #include "platform/key_source.h"
 

@@ -1,0 +1,16 @@
+#pragma once
+// The X11 tap on connections the caller opened: the listening one and the
+// one that grabs. X11KeySource opens both itself; tests keep the listening
+// connection at hand to make the server drop one of its raw events.
+
+#include <memory>
+
+// Before Xlib, whose Status macro clashes with util::Status.
+#include "platform/key_source.h"
+#include "platform/linux/x_display.h"
+
+namespace talvero::platform::linux_x11 {
+
+util::Result<std::unique_ptr<KeyTap>> open_x11_tap(DisplayPtr listen, DisplayPtr grab);
+
+}  // namespace talvero::platform::linux_x11
