@@ -20,14 +20,14 @@ XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24"
 TEST_ENV := NO_AT_BRIDGE=1
 
 # The sanitizers' run-time options, given to the tests and to the test listing
-# that runs during the build. Leaks inside third-party libraries are
-# suppressed by name (tests/sanitizers/lsan.supp), ours never are; those
+# that runs during the build. Findings inside third-party libraries are
+# suppressed by name (tests/sanitizers/*.supp), ours never are; those
 # libraries have no frame pointers, so allocations are unwound the slow way
 # to name them.
 SANITIZERS := $(CURDIR)/tests/sanitizers
 SANITIZER_ENV := \
 	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SANITIZERS)/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SANITIZERS)/tsan.supp
 # Every build goes through ccache: the second and later builds are short, and
