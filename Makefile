@@ -15,16 +15,19 @@ STAGE := bash scripts/timed-stage.sh
 # Desktop tests need a display: a CTest run gets a private Xvfb server (24-bit,
 # since the default 8-bit screen has no RGBA visual).
 XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24"
+# Tests have no use for the accessibility bridge that GTK would load, and its
+# D-Bus traffic only adds leaks of a library not ours.
+TEST_ENV := NO_AT_BRIDGE=1
 
 # The sanitizers' run-time options, given to the tests and to the test listing
-# that runs during the build. Leaks inside third-party libraries are
-# suppressed by name (tests/sanitizers/lsan.supp), ours never are; those
+# that runs during the build. Findings inside third-party libraries are
+# suppressed by name (tests/sanitizers/*.supp), ours never are; those
 # libraries have no frame pointers, so allocations are unwound the slow way
 # to name them.
 SANITIZERS := $(CURDIR)/tests/sanitizers
 SANITIZER_ENV := \
 	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SANITIZERS)/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SANITIZERS)/tsan.supp
 # Every build goes through ccache: the second and later builds are short, and
@@ -47,9 +50,12 @@ TSAN_TESTS   := ^(managers_|overlay_tests\.|speech_tests\.|framework_services_te
 FUZZ_SMOKE_SECONDS := 4
 FUZZ_SECONDS       := 600
 
+# `make soak` runs the native and the sanitizer suites SOAK_RUNS times each
+# under load (scripts/soak.sh).
+SOAK_RUNS := 10
 
 .PHONY: all deps configure build run test native-test frontend-test asan-build asan-test tsan-test \
-	fuzz-smoke fuzz clean
+	fuzz-smoke fuzz soak clean
 
 all: build
 
@@ -68,7 +74,7 @@ run: build
 test: native-test frontend-test fuzz-smoke asan-test
 
 native-test: build
-	$(STAGE) "native tests" $(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(STAGE) "native tests" env $(TEST_ENV) $(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 frontend-test: build
 	$(STAGE) "front-end tests" sh -c 'cd frontend && npm test'
@@ -84,14 +90,21 @@ asan-build: deps
 	$(STAGE) "sanitizer build" env $(SANITIZER_ENV) cmake --build $(ASAN_DIR)
 
 asan-test: asan-build
-	$(STAGE) "sanitizer tests" env $(SANITIZER_ENV) \
+	$(STAGE) "sanitizer tests" env $(SANITIZER_ENV) $(TEST_ENV) \
 		$(XVFB) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
 
 tsan-test: deps
 	$(STAGE) "thread sanitizer configure" cmake -S . -B $(TSAN_DIR) $(SANITIZER_CMAKE) -DTALVERO_SANITIZE=thread
 	$(STAGE) "thread sanitizer build" env $(SANITIZER_ENV) cmake --build $(TSAN_DIR) --target $(TSAN_TARGETS)
-	$(STAGE) "thread sanitizer tests" env $(SANITIZER_ENV) \
+	$(STAGE) "thread sanitizer tests" env $(SANITIZER_ENV) $(TEST_ENV) \
 		$(XVFB) ctest --test-dir $(TSAN_DIR) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
+
+soak: build asan-build
+	bash scripts/soak.sh $(SOAK_RUNS)
+
+# Prints a variable, e.g. `make -s print-TEST_ENV` (used by scripts/soak.sh).
+print-%:
+	@echo '$($*)'
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz frontend/dist

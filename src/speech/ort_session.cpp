@@ -1,11 +1,24 @@
 #include "speech/ort_session.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
 namespace talvero::speech::ort {
 
 namespace {
+
+// Workaround for ONNX Runtime 1.30 (the Linux build bundles a telemetry
+// client): its first environment starts an uploader thread, which keeps a
+// device id and an event store under ~/.cache and posts over HTTPS. Neither
+// releasing the environment nor DisableTelemetryEvents stops that thread, and
+// it can still run while the process exits, reading the library's data after
+// the exit handlers freed it. ORT_DISABLE_TELEMETRY keeps the client from
+// starting at all; the library reads it when the first environment is made.
+// It is set while static objects are built, before any thread exists that
+// could read the environment at the same time. Remove once the library joins
+// its own threads before it frees their data.
+[[maybe_unused]] const bool telemetry_disabled = setenv("ORT_DISABLE_TELEMETRY", "1", 1) == 0;
 
 // One environment serves every session of the process. It is created on first
 // use and kept: the detached worker may still hold sessions at exit.

@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +51,13 @@ window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payl
   .then((reply) => parent.postMessage({ bridge: typeof window.__TLV__, reply: JSON.parse(reply) }, "*"));
 </script></body></html>)html";
 
+// These tests wait for the pages for as long as CTest's time limit allows:
+// a web process starts slowly on a loaded machine and slower still under the
+// sanitizers, so a limit of their own would only be a second, worse guess.
+// Each step is printed as it arrives, so a test that CTest stops shows how
+// far the pages got.
+void progress(const std::string& what) { std::cerr << what << std::endl; }
+
 // One "main" window showing "index.html" of `assets`.
 Context page_context(const AssetTable& assets) {
   Context context;
@@ -86,6 +93,7 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
     }
     if (call.name == "report") {
       reports[args.value("step", "")] = args.value("detail", util::Json());
+      progress("the page reported " + args.value("step", ""));
       call.responder.resolve(nullptr);
       bool all = true;
       for (const auto& step : expected) all = all && reports.contains(step);
@@ -96,15 +104,11 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
-    if (event.kind == RunEventKind::Ready) {
-      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
-    }
-  });
+  int code = app.value().run([](AppHandle, const RunEvent&) {});
 
   std::string seen;
   for (const auto& [step, detail] : reports) seen += step + "=" + util::to_json_text(detail) + "\n";
-  ASSERT_EQ(code, 0) << "the page did not report every step in time; it reported:\n" << seen;
+  ASSERT_EQ(code, 0) << "the page reported:\n" << seen;
   EXPECT_EQ(reports["identity"], (util::Json{{"label", "main"}, {"platform", "linux"}}));
   EXPECT_EQ(reports["ping"], (util::Json{{"pong", 1}, {"window", "main"}}));
   EXPECT_EQ(reports["event"], (util::Json{{"hello", "world\xE2\x80\xA8"}}));
@@ -149,6 +153,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   builder.invoke_handler([&](InvokeCall& call) {
     if (call.name != "whoami") return false;
     calls[call.window_label] = std::get<util::Json>(call.payload);
+    progress("the page of " + call.window_label + " called");
     call.responder.resolve(nullptr);
     if (calls.size() == 2) {
       processes = web_process_children();
@@ -168,13 +173,9 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
-    if (event.kind == RunEventKind::Ready) {
-      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
-    }
-  });
+  int code = app.value().run([](AppHandle, const RunEvent&) {});
 
-  ASSERT_EQ(code, 0) << "both pages did not call in time";
+  ASSERT_EQ(code, 0);
   EXPECT_EQ(calls["main"], (util::Json{{"claimed", "main"}, {"hash", ""}}));
   EXPECT_EQ(calls["recording_overlay"], (util::Json{{"claimed", "recording_overlay"}, {"hash", "#recording"}}));
   EXPECT_EQ(processes, 1) << "the overlay's view shares the main view's web process";

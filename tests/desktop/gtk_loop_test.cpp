@@ -33,9 +33,14 @@ TEST(GtkLoop, RunsTasksInOrderAndNothingAfterTheEnd) {
     if (event.kind != RunEventKind::Ready) return;
     // On the main thread a task runs at once.
     (void)handle.run_on_main([&] { inline_on_main = true; });
+    // The timer is set by a task queued behind the 200, so it starts once
+    // they have run: an exit ends the loop with whatever is still queued, and
+    // a loaded machine may not reach all 200 within any fixed delay.
     sender = std::jthread([&, handle] {
       for (int i = 0; i < 200; ++i) (void)handle.run_on_main([&order, i] { order.push_back(i); });
-      (void)handle.run_on_main_after(std::chrono::milliseconds(30), [handle] { handle.exit(7); });
+      (void)handle.run_on_main([handle] {
+        (void)handle.run_on_main_after(std::chrono::milliseconds(30), [handle] { handle.exit(7); });
+      });
     });
   });
   sender.join();

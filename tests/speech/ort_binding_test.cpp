@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "speech/ort_api.h"
 #include "speech/ort_session.h"
 #include "speech_test_support.h"
+#include "support/temp_home.h"
 
 namespace talvero::speech::ort {
 namespace {
@@ -86,6 +88,37 @@ TEST_F(OrtSessionTest, EveryDeclaredInputMustBeSupplied) {
   auto outputs = session.run(inputs, wanted);
   ASSERT_FALSE(outputs.ok());
   EXPECT_EQ(outputs.error(), "Model input 'waveforms_lens' was not supplied");
+}
+
+std::ptrdiff_t thread_count() {
+  auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks));
+}
+
+// No thread of the runtime may outlive the sessions that use it: one left
+// running reads the library's freed data while the process exits (the
+// telemetry uploader did). CTest runs each test in a process of its own, so
+// this session is the process's first.
+TEST(OrtRuntimeThreads, NoneOutliveASessionThatRan) {
+  const auto before = thread_count();
+  {
+    SessionSettings settings;
+    settings.execution_mode = ExecutionMode::Parallel;
+    auto session = Session::open(testing::parakeet_models() / "nemo128.onnx", settings);
+    ASSERT_TRUE(session.ok()) << session.error();
+    std::vector<float> audio(1600, 0.1f);
+    std::vector<std::int64_t> lengths{1600};
+    auto waveforms = Value::tensor_over(audio, {1, 1600});
+    auto lens = Value::tensor_over(lengths, {1});
+    ASSERT_TRUE(waveforms.ok() && lens.ok());
+    const NamedInput inputs[] = {{"waveforms", waveforms.value()}, {"waveforms_lens", lens.value()}};
+    const std::string_view wanted[] = {"features"};
+    auto outputs = session.value().run(inputs, wanted);
+    ASSERT_TRUE(outputs.ok()) << outputs.error();
+  }
+  EXPECT_EQ(thread_count(), before);
+  EXPECT_FALSE(std::filesystem::exists(talvero::testing::temp_home() / ".cache" / "Microsoft"))
+      << "the runtime keeps a telemetry store in the home folder";
 }
 
 // The library accepts any device policy number and then crashes when the

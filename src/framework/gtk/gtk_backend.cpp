@@ -18,9 +18,12 @@ util::Status open_display() {
   // The program name becomes the windows' class and names WebKit's data folders.
   if (!g_get_prgname()) g_set_prgname("talvero");
   // The overlay's window hints, key events, key posting and the frontmost
-  // window all speak X11; under Wayland the app runs through XWayland.
-  gdk_set_allowed_backends("x11");
-  static const bool opened = gtk_init_check(nullptr, nullptr);
+  // window all speak X11; under Wayland the app runs through XWayland. Set
+  // once with the opening: each call keeps a copy of the list.
+  static const bool opened = [] {
+    gdk_set_allowed_backends("x11");
+    return gtk_init_check(nullptr, nullptr);
+  }();
   if (opened) return {};
   const char* display = std::getenv("DISPLAY");
   return util::fail(std::string("cannot open the display ") +
