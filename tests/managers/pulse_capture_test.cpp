@@ -123,8 +123,9 @@ TEST_F(PulseMicrophones, RecordsFromTheChosenMicrophoneOnly) {
 using PulseMicrophoneUnplugged = DesktopAudio;
 
 // The recording stays on its microphone: unplugged, it reports the loss once
-// (it is not moved to the default microphone), and the next list lacks it.
-TEST_F(PulseMicrophoneUnplugged, ReportsTheLossAndLeavesTheList) {
+// (it is not moved to the default microphone), and the next list lacks it;
+// plugged in again, the next list has it.
+TEST_F(PulseMicrophoneUnplugged, ReportsTheLossAndTheListFollows) {
   select(kHeadset);
   ASSERT_TRUE(start());
   ASSERT_TRUE(run("timeout 10 sh -c 'pactl list short modules | grep source_name=headset_mic | cut -f1 | "
@@ -133,9 +134,21 @@ TEST_F(PulseMicrophoneUnplugged, ReportsTheLossAndLeavesTheList) {
   (void)stop();
   EXPECT_EQ(recording_errors(),
             std::vector<std::string>{"Microphone stream error: " + platform::audio_error::device_not_available()});
-  auto list = list_input_devices(*desktop_host);
-  ASSERT_TRUE(list) << list.error();
-  for (const auto& info : list.value()) EXPECT_NE(info.name, kHeadset);
+  auto names = [&] {
+    std::vector<std::string> listed;
+    auto list = list_input_devices(*desktop_host);
+    EXPECT_TRUE(list) << list.error();
+    if (list) {
+      for (const auto& info : list.value()) listed.push_back(info.name);
+    }
+    return listed;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{kStudio});
+
+  ASSERT_TRUE(run("timeout 10 pactl load-module module-virtual-source source_name=headset_mic "
+                  "master=headset_sink.monitor "
+                  "\"source_properties='device.description=\\\"USB Headset Microphone\\\"'\" >/dev/null"));
+  EXPECT_EQ(names(), (std::vector<std::string>{kStudio, kHeadset}));
 }
 
 using PulseServerGone = DesktopAudio;
