@@ -5,7 +5,7 @@
 // server's default source, none when that is a monitor. A device is found
 // again by its description, and records from its source by the source's
 // name. The device list is a snapshot, answered again until
-// `refresh_devices()`, which asks the server afresh (one request, about a
+// `refresh_devices()`, which asks the server afresh (two requests, about a
 // millisecond) and connects again when the server went away since.
 
 #include <memory>
