@@ -21,7 +21,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libbrotli-dev brotli libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  portaudio19-dev libkissfft-dev libsecret-1-dev
+  portaudio19-dev libpulse-dev libkissfft-dev libsecret-1-dev
   libx11-dev libxi-dev libxtst-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   python3-onnx python3-numpy

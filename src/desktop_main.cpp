@@ -11,7 +11,7 @@
 #include "framework/gtk/gtk_backend.h"
 #include "platform/linux/gdk_screen_capture.h"
 #include "platform/linux/gtk_clipboard.h"
-#include "platform/linux/portaudio_host.h"
+#include "platform/linux/pulse_or_alsa_host.h"
 #include "platform/linux/secret_service_keychain.h"
 #include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x11_frontmost_app.h"
@@ -41,7 +41,7 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   options.opener = std::make_unique<gtk::GioOpener>();
   options.tray = std::make_unique<gtk::AppIndicatorTray>();
   options.keychain = std::make_shared<platform::SecretServiceKeychain>(std::string(backend::kKeychainService));
-  options.audio_host = std::make_shared<platform::linux_audio::PortAudioHost>();
+  options.audio_host = std::make_shared<platform::linux_audio::PulseOrAlsaHost>();
   options.frontmost_app = std::make_shared<x11::X11FrontmostApp>();
   options.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
   options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>();

@@ -1,5 +1,7 @@
-# Audio input: the layer's interface (with its shared texts), the PortAudio
-# implementation used by the application, and the scriptable fake used by tests.
+# Audio input: the layer's interface (with its shared texts), the sound-server
+# (libpulse) and ALSA (PortAudio) implementations used by the application, and
+# the scriptable fake used by tests.
+pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
@@ -11,8 +13,13 @@ talvero_warnings(talvero_audio_input_api)
 add_library(talvero_audio_input STATIC
   ${CMAKE_CURRENT_LIST_DIR}/linux/portaudio_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/alsa_device_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/pulse_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/pulse_record_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/pulse_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/pulse_or_alsa_host.cpp
 )
-target_link_libraries(talvero_audio_input PUBLIC talvero_audio_input_api
+# libpulse's headers are part of the hosts' interface.
+target_link_libraries(talvero_audio_input PUBLIC talvero_audio_input_api PkgConfig::LIBPULSE
                       PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA ${CMAKE_DL_LIBS})
 talvero_warnings(talvero_audio_input)
 

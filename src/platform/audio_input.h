@@ -1,8 +1,9 @@
 #pragma once
 // The audio input layer: devices, their input configurations, and input
 // streams that deliver interleaved samples to a data callback on the layer's
-// own thread. PortAudio implements it for the product, a scriptable fake for
-// tests. Every call may come from any thread; implementations serialise them.
+// own thread. The sound server (libpulse), or ALSA through PortAudio where no
+// server runs, implements it for the product, a scriptable fake for tests.
+// Every call may come from any thread; implementations serialise them.
 
 #include <cstddef>
 #include <cstdint>

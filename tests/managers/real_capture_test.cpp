@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "managers/capture_thread.h"
 #include "managers/microphones.h"
 #include "managers/recording_fixture.h"
 #include "platform/linux/portaudio_host.h"
+#include "platform/linux/pulse_or_alsa_host.h"
 
 namespace talvero::managers::testing {
 namespace {
@@ -53,20 +55,24 @@ TEST_F(RecordingFixture, CapturesPlayedSpeechThroughPortAudio) {
   EXPECT_GT(top, 0.1);
 }
 
-// Without a sound server the layer answers with its texts; it never crashes.
-TEST(PortAudioWithoutServer, AnswersInsteadOfCrashing) {
-  platform::linux_audio::PortAudioHost host;
-  auto status = microphone_permission_status(host);
-  EXPECT_TRUE(status["status"] == "missing" || status["status"] == "unavailable" || status["status"] == "granted")
-      << status.dump();
-  (void)list_input_devices(host);
-  auto samples = std::make_shared<util::Cell<std::vector<float>>>();
-  CaptureCells cells{samples, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<float>>(0.0f)};
-  CaptureEnvironment environment{std::shared_ptr<platform::AudioHost>(&host, [](platform::AudioHost*) {}),
-                                 std::make_shared<util::SystemClock>(), nullptr, nullptr};
-  auto opened = open_input_stream(std::nullopt, cells, environment);
-  if (!opened) {
-    EXPECT_FALSE(opened.error().empty());
+// Without a sound server each layer answers with its texts; it never crashes
+// or hangs. The desktop's layer falls back to ALSA's devices then.
+TEST(AudioLayersWithoutServer, AnswerInsteadOfCrashing) {
+  platform::linux_audio::PortAudioHost portaudio;
+  platform::linux_audio::PulseOrAlsaHost desktop;
+  for (platform::AudioHost* host : std::initializer_list<platform::AudioHost*>{&portaudio, &desktop}) {
+    auto status = microphone_permission_status(*host);
+    EXPECT_TRUE(status["status"] == "missing" || status["status"] == "unavailable" || status["status"] == "granted")
+        << status.dump();
+    (void)list_input_devices(*host);
+    auto samples = std::make_shared<util::Cell<std::vector<float>>>();
+    CaptureCells cells{samples, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<float>>(0.0f)};
+    CaptureEnvironment environment{std::shared_ptr<platform::AudioHost>(host, [](platform::AudioHost*) {}),
+                                   std::make_shared<util::SystemClock>(), nullptr, nullptr};
+    auto opened = open_input_stream(std::nullopt, cells, environment);
+    if (!opened) {
+      EXPECT_FALSE(opened.error().empty());
+    }
   }
 }
 

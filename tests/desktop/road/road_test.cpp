@@ -155,4 +155,49 @@ TEST_F(Road, SignedInSelfTestRecordsSpeechAndExitsZero) {
       << output;
 }
 
+// The self-test with speech going into the headset's microphone alone and
+// `chosen` selected: its output.
+class RoadChosenMicrophone : public RoadFixture {
+ protected:
+  std::string self_test_output(const char* chosen) {
+    backend.answer("POST", "/cloud/transcriptions", transcript("Self-test words."));
+    write_store([&](Json& settings) {
+      settings["transcriptionMode"] = "remote";
+      settings["selectedMicrophone"] = chosen;
+    });
+    auto speaker = ChildProcess::start(
+        {"sh", "-c", std::string("while ") + kPlayer + " -d headset_sink \"$0\"; do :; done", speech_wav().string()});
+    EXPECT_NE(speaker, nullptr);
+    start_app({{"TLV_SELF_TEST_RECORDING", "1"}, {"CI", "true"}}, false);
+    if (!app) return "";
+    auto status = app->wait_for_exit(kDeadline);
+    EXPECT_EQ(status, std::optional<int>(0)) << "the self-test did not end the application with 0";
+    if (speaker) speaker->finish();
+    return app->finish();
+  }
+
+  // The count of level frames with sound, from the self-test's line.
+  static unsigned long nonzero_levels(const std::string& output) {
+    std::smatch levels;
+    if (!std::regex_search(output, levels, std::regex(R"(\[self-test\] mic level events=\d+ nonzero=(\d+) )")))
+      return 0;
+    return std::stoul(levels[1]);
+  }
+};
+
+// The microphone chosen by the name the desktop shows is recorded and named.
+TEST_F(RoadChosenMicrophone, SelfTestRecordsTheChosenMicrophoneAndNamesIt) {
+  const std::string output = self_test_output("USB Headset Microphone");
+  EXPECT_NE(output.find(" mic=USB Headset Microphone\n"), std::string::npos) << output;
+  EXPECT_GT(nonzero_levels(output), 0u) << output;
+}
+
+// The other microphone hears nothing of what plays into the headset.
+TEST_F(RoadChosenMicrophone, SelfTestOfTheOtherMicrophoneStaysSilent) {
+  const std::string output = self_test_output("Studio Microphone");
+  EXPECT_NE(output.find(" mic=Studio Microphone\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("[self-test] mic level events="), std::string::npos) << output;
+  EXPECT_EQ(nonzero_levels(output), 0u) << output;
+}
+
 }  // namespace talvero::testing

@@ -1,0 +1,101 @@
+#include "platform/linux/pulse_connection.h"
+
+#include <pulse/error.h>
+#include <pulse/operation.h>
+#include <pulse/rtclock.h>
+
+namespace talvero::platform::linux_audio {
+
+namespace {
+
+void on_context_state(pa_context*, void* loop) {
+  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+struct Deadline {
+  pa_threaded_mainloop* loop;
+  bool passed = false;
+};
+
+void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* deadline = static_cast<Deadline*>(userdata);
+  deadline->passed = true;
+  pa_threaded_mainloop_signal(deadline->loop, 0);
+}
+
+}  // namespace
+
+void signal_waiters(const PulseConnection* connection) { pa_threaded_mainloop_signal(connection->loop(), 0); }
+
+PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connection.loop_) {
+  pa_threaded_mainloop_lock(loop_);
+}
+
+PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(loop_); }
+
+util::Result<std::shared_ptr<PulseConnection>> PulseConnection::connect(std::chrono::milliseconds timeout) {
+  auto connection = std::make_shared<PulseConnection>(Key());
+  connection->loop_ = pa_threaded_mainloop_new();
+  if (!connection->loop_) return util::fail("cannot create the sound server's event loop");
+  connection->context_ = pa_context_new(pa_threaded_mainloop_get_api(connection->loop_), "Talvero");
+  if (!connection->context_) return util::fail("cannot create a sound server context");
+  pa_context_set_state_callback(connection->context_, on_context_state, connection->loop_);
+  if (pa_threaded_mainloop_start(connection->loop_) < 0) return util::fail("cannot start the sound server's thread");
+
+  Lock lock(*connection);
+  pa_context* context = connection->context_;
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    return util::fail(connection->error_text());
+  bool settled = connection->wait_until(
+      [context] {
+        pa_context_state_t state = pa_context_get_state(context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+      },
+      timeout);
+  if (!settled) return util::fail(kNoAnswerText);
+  if (pa_context_get_state(context) != PA_CONTEXT_READY) return util::fail(connection->error_text());
+  return connection;
+}
+
+PulseConnection::~PulseConnection() {
+  // Stopped first: with the loop's thread gone, no callback runs during the
+  // teardown below.
+  if (loop_) pa_threaded_mainloop_stop(loop_);
+  if (context_) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+  if (loop_) pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseConnection::alive() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
+
+std::string PulseConnection::error_text() const { return pa_strerror(pa_context_errno(context_)); }
+
+bool PulseConnection::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) const {
+  if (done()) return true;
+  Deadline deadline{loop_};
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+  pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + static_cast<pa_usec_t>(micros),
+                                               on_deadline, &deadline);
+  if (!timer) return false;
+  // A context still connecting is not "alive" yet, but is worth waiting for.
+  while (!done() && !deadline.passed && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+    pa_threaded_mainloop_wait(loop_);
+  pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+  return done();
+}
+
+bool PulseConnection::wait_for(pa_operation* operation) const {
+  if (!operation) return false;
+  bool finished = wait_until([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+  bool done = finished && pa_operation_get_state(operation) == PA_OPERATION_DONE;
+  // A request that timed out is abandoned: its callback must not run later
+  // against a caller's state that is gone by then.
+  if (!finished) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  return done;
+}
+
+}  // namespace talvero::platform::linux_audio

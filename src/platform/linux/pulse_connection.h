@@ -1,0 +1,82 @@
+#pragma once
+// One connection to the sound server (PulseAudio, or PipeWire through its
+// PulseAudio interface): a libpulse threaded main loop with its own thread
+// and a context connected on it. Every libpulse call on the context and its
+// streams is made under the loop's lock (`Lock`); libpulse runs the callbacks
+// on the loop's thread with that lock held. Each wait has a deadline, so a
+// server that stops answering costs at most that long and never hangs a
+// caller. The server is never started by us (no autospawn). Destruction
+// disconnects and stops the loop thread; it must not run on that thread.
+
+#include <pulse/context.h>
+#include <pulse/thread-mainloop.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "util/result.h"
+
+namespace talvero::platform::linux_audio {
+
+// How long a connection or a server request may take before it counts as
+// failed. A local server answers within milliseconds.
+inline constexpr std::chrono::milliseconds kPulseTimeout{3000};
+
+class PulseConnection {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Holds the loop's lock for its scope.
+  class Lock {
+   public:
+    explicit Lock(const PulseConnection& connection);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    pa_threaded_mainloop* loop_;
+  };
+
+  // Connects to the server the desktop session names (PULSE_SERVER, the
+  // session's runtime folder, ...); the error text says why none answered,
+  // and is `kNoAnswerText` when one was reached but did not answer in time.
+  static util::Result<std::shared_ptr<PulseConnection>> connect(std::chrono::milliseconds timeout = kPulseTimeout);
+  static constexpr const char* kNoAnswerText = "the sound server did not answer in time";
+
+  // Made only by `connect`.
+  explicit PulseConnection(Key) {}
+  ~PulseConnection();
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
+
+  pa_context* context() const { return context_; }
+  pa_threaded_mainloop* loop() const { return loop_; }
+
+  // Under the lock: whether the context is still connected to the server.
+  bool alive() const;
+  // Under the lock: the context's last error as text.
+  std::string error_text() const;
+
+  // Under the lock: waits until `done()` holds, the context fails or the
+  // timeout passes; answers `done()`. Callbacks that change what `done`
+  // reads wake it with `pa_threaded_mainloop_signal`.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPulseTimeout) const;
+
+  // Under the lock: waits for `operation` (which it releases) to finish;
+  // false when the server did not answer in time or went away.
+  bool wait_for(pa_operation* operation) const;
+
+ private:
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+};
+
+// What a callback calls to wake the waits of `wait_until`.
+void signal_waiters(const PulseConnection* connection);
+
+}  // namespace talvero::platform::linux_audio

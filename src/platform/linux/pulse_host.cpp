@@ -1,0 +1,161 @@
+#include "platform/linux/pulse_host.h"
+
+#include <pulse/introspect.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/linux/pulse_record_stream.h"
+
+namespace talvero::platform::linux_audio {
+
+namespace {
+
+// The formats offered at a source's own rate; the server converts to any of them.
+constexpr SampleFormat kOfferedFormats[] = {SampleFormat::F32, SampleFormat::I32, SampleFormat::I16};
+
+struct Source {
+  std::string name;         // the server's identifier, stable across restarts
+  std::string description;  // what the desktop shows
+  std::uint32_t rate = 0;
+  std::uint16_t channels = 0;  // capped at 2: the recording is mixed to mono anyway
+};
+
+struct SourceQuery {
+  const PulseConnection* connection;
+  std::vector<Source> sources;
+};
+
+void on_source(pa_context*, const pa_source_info* info, int end, void* user) {
+  auto* query = static_cast<SourceQuery*>(user);
+  if (end != 0 || !info) {
+    signal_waiters(query->connection);
+    return;
+  }
+  if (info->monitor_of_sink != PA_INVALID_INDEX || !info->name) return;
+  std::string description = info->description && *info->description ? info->description : info->name;
+  query->sources.push_back({info->name, std::move(description), info->sample_spec.rate,
+                            static_cast<std::uint16_t>(std::min<unsigned>(info->sample_spec.channels, 2))});
+}
+
+struct ServerQuery {
+  const PulseConnection* connection;
+  std::optional<std::string> default_source;
+};
+
+void on_server(pa_context*, const pa_server_info* info, void* user) {
+  auto* query = static_cast<ServerQuery*>(user);
+  if (info && info->default_source_name) query->default_source = info->default_source_name;
+  signal_waiters(query->connection);
+}
+
+class PulseDevice final : public AudioDevice {
+ public:
+  PulseDevice(std::shared_ptr<PulseConnection> connection, Source source)
+      : connection_(std::move(connection)), source_(std::move(source)) {}
+
+  util::Result<std::string> name() const override { return source_.description; }
+
+  util::Result<std::vector<SupportedInputRange>> supported_input_configs() const override {
+    std::vector<SupportedInputRange> ranges;
+    if (source_.channels == 0) return ranges;
+    for (SampleFormat format : kOfferedFormats) ranges.push_back({source_.channels, source_.rate, source_.rate, format});
+    return ranges;
+  }
+
+  util::Result<InputConfig> default_input_config() const override {
+    if (source_.channels == 0 || source_.rate == 0) return util::fail(audio_error::stream_type_not_supported());
+    PulseConnection::Lock lock(*connection_);
+    if (!connection_->alive()) return util::fail(audio_error::device_not_available());
+    return InputConfig{source_.channels, source_.rate, SampleFormat::F32};
+  }
+
+  util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
+                                                               InputDataCallback on_data,
+                                                               InputErrorCallback on_error) override {
+    return open_record_stream(connection_, source_.name, config, std::move(on_data), std::move(on_error));
+  }
+
+ private:
+  std::shared_ptr<PulseConnection> connection_;
+  Source source_;
+};
+
+}  // namespace
+
+struct PulseHost::Snapshot {
+  std::string error;  // empty when the server answered
+  std::vector<std::shared_ptr<AudioDevice>> devices;
+  std::shared_ptr<AudioDevice> default_input;
+};
+
+PulseHost::PulseHost() = default;
+PulseHost::~PulseHost() = default;
+
+PulseHost::ServerAnswer PulseHost::take_snapshot() {
+  auto failed = [this](const std::string& text) {
+    bool reached = text == PulseConnection::kNoAnswerText;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->error = reached ? text : "no sound server answers: " + text;
+    snapshot_ = std::move(snapshot);
+    connection_.reset();
+    return reached ? ServerAnswer::Unresponsive : ServerAnswer::Absent;
+  };
+  if (connection_) {
+    PulseConnection::Lock lock(*connection_);
+    if (!connection_->alive()) connection_.reset();
+  }
+  if (!connection_) {
+    auto connected = PulseConnection::connect();
+    if (!connected) return failed(connected.error());
+    connection_ = std::move(connected.value());
+  }
+
+  SourceQuery sources{connection_.get(), {}};
+  ServerQuery server{connection_.get(), std::nullopt};
+  {
+    PulseConnection::Lock lock(*connection_);
+    pa_context* context = connection_->context();
+    if (!connection_->wait_for(pa_context_get_source_info_list(context, on_source, &sources)) ||
+        !connection_->wait_for(pa_context_get_server_info(context, on_server, &server))) {
+      std::string text = connection_->alive() ? PulseConnection::kNoAnswerText : connection_->error_text();
+      return failed(text);
+    }
+  }
+  auto snapshot = std::make_shared<Snapshot>();
+  for (auto& source : sources.sources) {
+    bool is_default = server.default_source == source.name;
+    auto device = std::make_shared<PulseDevice>(connection_, std::move(source));
+    if (is_default) snapshot->default_input = device;
+    snapshot->devices.push_back(std::move(device));
+  }
+  snapshot_ = std::move(snapshot);
+  return ServerAnswer::Answered;
+}
+
+const PulseHost::Snapshot& PulseHost::snapshot() {
+  if (!snapshot_) (void)take_snapshot();
+  return *snapshot_;
+}
+
+util::Result<std::vector<std::shared_ptr<AudioDevice>>> PulseHost::devices() {
+  std::lock_guard lock(mutex_);
+  const Snapshot& now = snapshot();
+  if (!now.error.empty()) return util::fail(now.error);
+  return now.devices;
+}
+
+std::shared_ptr<AudioDevice> PulseHost::default_input_device() {
+  std::lock_guard lock(mutex_);
+  return snapshot().default_input;
+}
+
+void PulseHost::refresh_devices() { (void)refresh(); }
+
+PulseHost::ServerAnswer PulseHost::refresh() {
+  std::lock_guard lock(mutex_);
+  return take_snapshot();
+}
+
+}  // namespace talvero::platform::linux_audio
