@@ -23,6 +23,7 @@ namespace talvero::framework::gtk {
 namespace {
 
 using testing::FixtureAssets;
+using testing::page_context;
 
 constexpr std::string_view kPage = R"html(<!doctype html>
 <html><head><title>bridge fixture</title></head><body>
@@ -51,20 +52,6 @@ window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payl
   .then((reply) => parent.postMessage({ bridge: typeof window.__TLV__, reply: JSON.parse(reply) }, "*"));
 </script></body></html>)html";
 
-// One "main" window showing "index.html" of `assets`.
-Context page_context(const AssetTable& assets) {
-  Context context;
-  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
-  WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  main.title = "Bridge test";
-  context.windows = {main};
-  context.access_rules = page_access_rules();
-  context.assets = &assets;
-  return context;
-}
-
 TEST(GtkBridge, PageTalksThroughTheBridge) {
   TALVERO_REQUIRE_DISPLAY();
   FixtureAssets fixture;
@@ -72,7 +59,7 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   fixture.add("/frame.html", kFrame);
   const auto assets = fixture.table();
 
-  Context context = page_context(assets);
+  Context context = page_context(assets, "Bridge test");
 
   std::map<std::string, util::Json> reports;
   const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
@@ -141,7 +128,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   fixture.add("/index.html", kWhoAmI);
   const auto assets = fixture.table();
 
-  Context context = page_context(assets);
+  Context context = page_context(assets, "Bridge test");
 
   std::map<std::string, util::Json> calls;  // by the label the framework gave
   int processes = -1;

@@ -14,7 +14,9 @@
 
 #include <brotli/encode.h>
 
+#include "framework/access_rules.h"
 #include "framework/app_handle.h"
+#include "framework/context.h"
 #include "framework/gtk/gtk_backend.h"
 #include "framework/services/asset_table.h"
 
@@ -54,6 +56,21 @@ class FixtureAssets {
   std::list<std::string> strings_;  // stable addresses
   std::vector<EmbeddedAsset> entries_;
 };
+
+// One "main" window titled `title` showing "index.html" of `assets`, with
+// the pages' access rules.
+inline Context page_context(const AssetTable& assets, std::string title) {
+  Context context;
+  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+  WindowConfig main;
+  main.label = "main";
+  main.page = "index.html";
+  main.title = std::move(title);
+  context.windows = {main};
+  context.access_rules = page_access_rules();
+  context.assets = &assets;
+  return context;
+}
 
 // Failures noted inside the main loop, reported once it has ended.
 struct Outcome {
