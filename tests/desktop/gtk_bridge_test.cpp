@@ -83,11 +83,7 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
-    if (event.kind == RunEventKind::Ready) {
-      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
-    }
-  });
+  int code = testing::run_with_deadline(app.value());
 
   std::string seen;
   for (const auto& [step, detail] : reports) seen += step + "=" + util::to_json_text(detail) + "\n";
@@ -155,11 +151,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
-    if (event.kind == RunEventKind::Ready) {
-      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
-    }
-  });
+  int code = testing::run_with_deadline(app.value());
 
   ASSERT_EQ(code, 0) << "both pages did not call in time";
   EXPECT_EQ(calls["main"], (util::Json{{"claimed", "main"}, {"hash", ""}}));

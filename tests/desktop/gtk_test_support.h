@@ -15,6 +15,7 @@
 #include <brotli/encode.h>
 
 #include "framework/access_rules.h"
+#include "framework/app.h"
 #include "framework/app_handle.h"
 #include "framework/context.h"
 #include "framework/gtk/gtk_backend.h"
@@ -70,6 +71,15 @@ inline Context page_context(const AssetTable& assets, std::string title) {
   context.access_rules = page_access_rules();
   context.assets = &assets;
   return context;
+}
+
+// Runs the application's loop; a loop still running after 60 s is ended with 1.
+inline int run_with_deadline(App& app) {
+  return app.run([](AppHandle handle, const RunEvent& event) {
+    if (event.kind == RunEventKind::Ready) {
+      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
+    }
+  });
 }
 
 // Failures noted inside the main loop, reported once it has ended.

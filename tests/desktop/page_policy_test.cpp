@@ -100,11 +100,7 @@ TEST(PagePolicy, NothingLoadsFromAnotherHost) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle handle, const RunEvent& event) {
-    if (event.kind == RunEventKind::Ready) {
-      (void)handle.run_on_main_after(std::chrono::seconds(60), [handle] { handle.exit(1); });
-    }
-  });
+  int code = testing::run_with_deadline(app.value());
 
   ASSERT_EQ(code, 0) << "the page did not report in time";
   EXPECT_EQ(report, (util::Json{{"inline", "blocked"},
