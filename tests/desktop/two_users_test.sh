@@ -61,10 +61,15 @@ window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Talvero$' 2
 shown() { [ -n "$(window_of "$1")" ]; }
 hidden() { ! shown "$1"; }
 shown_or_gone() { shown "$1" || ! kill -0 "$1" 2>/dev/null; }
-hide() {
-  xdotool windowunmap "$(window_of "$1")"
-  wait_for hidden "$1" || fail "could not hide the window of process $1"
+# Unmaps the window of process $1 until it stays unmapped: an instance that
+# is still starting can map its window again.
+unmapped() {
+  local window
+  window=$(window_of "$1")
+  [ -z "$window" ] || xdotool windowunmap "$window" 2>/dev/null
+  hidden "$1"
 }
+hide() { wait_for unmapped "$1" || fail "could not hide the window of process $1"; }
 fail() {
   echo "FAIL: $*"
   for log in "$home/root.log" "$other_home/other.log"; do
