@@ -139,7 +139,8 @@ int run_floor_child(int fd, const fs::path& reply_file) {
   if (floor.replies.empty()) return 101;
 
   WebKitWebContext* web_context = webkit_web_context_new();
-  framework::gtk::register_page_scheme(web_context, context.value().assets);
+  framework::gtk::register_page_scheme(web_context, context.value().assets,
+                                       context.value().content_security_policy);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string script = framework::gtk::fill_bridge_script(
       framework::gtk::bridge_source(), "floor-key", "main", framework::os_info_json(framework::read_os_info()));

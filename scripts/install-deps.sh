@@ -38,12 +38,13 @@ PACKAGES=(
 #   libgl1-mesa-dri         software OpenGL for WebKitGTK and Chromium under Xvfb
 #   fonts-dejavu-core, fonts-liberation
 #                           fonts for the web views and the headless browser
+#   fonts-noto-color-emoji  the emoji of the pages' headings
 #   librsvg2-common         SVG loader of gdk-pixbuf (GTK's symbolic icons)
 #   gstreamer1.0-plugins-base
 #                           WebKitGTK's media playback (UI sounds)
 #   xfonts-base             the core "fixed" font that Xvfb opens at start
 PACKAGES+=(
-  ca-certificates libgl1-mesa-dri fonts-dejavu-core fonts-liberation
+  ca-certificates libgl1-mesa-dri fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
   librsvg2-common gstreamer1.0-plugins-base xfonts-base
 )
 

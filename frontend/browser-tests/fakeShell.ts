@@ -12,7 +12,8 @@ export interface SentCommand {
 // the real bridge script so that the pages talk through the real bridge. It
 // keeps the settings as the native side would: `update_settings` merges its
 // object into them and answers the result, `get_settings` answers them. It
-// keeps the history too: `delete_history_item` takes an entry out of it.
+// keeps the history too: `delete_history_item` takes an entry out of it. An
+// answer {failWith: text} makes the command fail with that text.
 function fakeMessageHandler(answers: Record<string, unknown>) {
   let nextEventId = 1;
   let settings = answers.get_settings as Record<string, unknown>;
@@ -44,7 +45,10 @@ function fakeMessageHandler(answers: Record<string, unknown>) {
             history = kept;
             return Promise.resolve({ ok: true, value: deleted });
           }
-          return Promise.resolve({ ok: true, value: cmd in answers ? answers[cmd] : null });
+          const answer = cmd in answers ? answers[cmd] : null;
+          const failure = (answer as { failWith?: unknown } | null)?.failWith;
+          if (typeof failure === "string") return Promise.resolve({ ok: false, error: failure });
+          return Promise.resolve({ ok: true, value: answer });
         },
       },
     },

@@ -4,6 +4,7 @@
 
 #include "app/default_window_icon.h"
 #include "framework/access_rules.h"
+#include "framework/content_policy.h"
 #include "framework/services/asset_table.h"
 
 namespace talvero::app {
@@ -40,6 +41,7 @@ framework::Context generate_context() {
   context.windows = {main_window_config()};
   context.access_rules = framework::page_access_rules();
   context.assets = &framework::embedded_assets();
+  context.content_security_policy = std::string(framework::kOwnPagesOnlyPolicy);
   context.default_window_icon = &default_window_icon();
   return context;
 }

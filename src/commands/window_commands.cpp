@@ -27,8 +27,8 @@ CommandResult null_or_error(const util::Status& status) {
 
 }  // namespace
 
-util::Status open_system_settings_url(const framework::AppHandle& app, std::string_view url) {
-  return app.opener().open_url(url);
+util::Status open_system_settings(const framework::AppHandle& app, framework::SettingsPage page) {
+  return app.opener().open_settings_page(page);
 }
 
 CommandResult close_window(CommandContext& context) {
@@ -54,15 +54,15 @@ CommandResult open_external_url(CommandContext& context) {
 }
 
 CommandResult open_accessibility_settings(CommandContext& context) {
-  return null_or_error(open_system_settings_url(context.app, kAccessibilitySettingsUrl));
+  return null_or_error(open_system_settings(context.app, framework::SettingsPage::accessibility));
 }
 
 CommandResult open_microphone_settings(CommandContext& context) {
-  return null_or_error(open_system_settings_url(context.app, kMicrophoneSettingsUrl));
+  return null_or_error(open_system_settings(context.app, framework::SettingsPage::microphone));
 }
 
 CommandResult open_sound_input_settings(CommandContext& context) {
-  return null_or_error(open_system_settings_url(context.app, kSoundInputSettingsUrl));
+  return null_or_error(open_system_settings(context.app, framework::SettingsPage::sound_input));
 }
 
 }  // namespace talvero::commands

@@ -6,21 +6,14 @@
 
 #include "commands/command_context.h"
 #include "framework/app_handle.h"
+#include "framework/opener.h"
 #include "util/result.h"
 
 namespace talvero::commands {
 
-// The settings pages the permission steps link to, handed to the opener as
-// they are: the opener answers its own text where the desktop has no handler.
-inline constexpr std::string_view kAccessibilitySettingsUrl =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
-inline constexpr std::string_view kMicrophoneSettingsUrl =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone";
-inline constexpr std::string_view kSoundInputSettingsUrl =
-    "x-apple.systempreferences:com.apple.Sound-Settings.extension?input";
-
-// Opens `url` through the application's opener; its error text on failure.
-util::Status open_system_settings_url(const framework::AppHandle& app, std::string_view url);
+// Opens the desktop's settings for `page` through the application's opener;
+// its error text on failure (also where the desktop has no such settings).
+util::Status open_system_settings(const framework::AppHandle& app, framework::SettingsPage page);
 
 // null; nothing happens while "main" is absent; the framework's text when the
 // request cannot be carried out.

@@ -50,6 +50,8 @@ class BackendHost {
   virtual const std::string& invoke_key() const = 0;
   // The embedded pages served under kPageOrigin (none in tests without pages).
   virtual const AssetTable* assets() const = 0;
+  // The Content-Security-Policy of those pages; empty: none.
+  virtual const std::string& content_security_policy() const = 0;
   // First thing the loop does once it runs.
   virtual void on_ready() = 0;
   virtual void on_reopen() = 0;

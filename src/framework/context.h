@@ -28,6 +28,9 @@ struct Context {
   std::vector<WindowConfig> windows;  // the configured windows
   AccessRules access_rules;
   const AssetTable* assets = nullptr;  // the embedded front end; lives for the whole process
+  // Sent as the Content-Security-Policy of every page served from `assets`;
+  // empty: none.
+  std::string content_security_policy;
   // The icon of every window (and the tray's picture); none: no icon. Lives
   // for the whole process.
   const RgbaImage* default_window_icon = nullptr;

@@ -10,6 +10,9 @@
 
 namespace talvero::framework {
 
+// The desktop settings that the permission steps and the sound links lead to.
+enum class SettingsPage { accessibility, microphone, sound_input };
+
 class Opener : public Service {
  public:
   std::string name() const override { return "opener"; }
@@ -18,6 +21,9 @@ class Opener : public Service {
   virtual util::Status open_url(std::string_view url) = 0;
   // Shows the file in its folder.
   virtual util::Status reveal_item_in_dir(const std::filesystem::path& path) = 0;
+  // Opens the desktop's own settings for `page`; an error text the user can
+  // read when the desktop has none installed.
+  virtual util::Status open_settings_page(SettingsPage page) = 0;
 };
 
 }  // namespace talvero::framework

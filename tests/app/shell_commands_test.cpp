@@ -103,8 +103,8 @@ TEST_F(ShellCommands, QuitEndsTheLoopWithZero) {
   EXPECT_EQ(running->wait_for_exit(), 0);
 }
 
-// The opener passing, refusing (the desktop opener's own rule, which also
-// refuses the settings pages' addresses) and failing.
+// The opener passing, refusing (the desktop opener's own rule) and failing;
+// each settings command asks the opener for its own page.
 TEST_F(ShellCommands, LinksGoThroughTheOpener) {
   start();
   auto opened = invoke("open_external_url", Json{{"url", "https://talvero.app/download"}});
@@ -114,19 +114,19 @@ TEST_F(ShellCommands, LinksGoThroughTheOpener) {
   auto refused = invoke("open_external_url", Json{{"url", "file:///etc/passwd"}});
   EXPECT_EQ(refused.error,
             "Refused to open \"file:///etc/passwd\": only http, https, mailto and tel addresses are opened");
-  auto settings = invoke("open_microphone_settings");
-  EXPECT_EQ(settings.error,
-            "Refused to open \"x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone\": only "
-            "http, https, mailto and tel addresses are opened");
-  for (const char* command : {"open_accessibility_settings", "open_sound_input_settings"}) {
+  for (const char* command : {"open_accessibility_settings", "open_microphone_settings", "open_sound_input_settings"}) {
     auto reply = invoke(command);
-    EXPECT_FALSE(reply.ok) << command;
-    EXPECT_NE(reply.error.find("Refused to open \"x-apple.systempreferences:com.apple."), std::string::npos);
+    ASSERT_TRUE(reply.ok) << command << ": " << reply.error;
+    EXPECT_TRUE(reply.value.is_null()) << command;
   }
+  using framework::SettingsPage;
+  EXPECT_EQ(opener->opened_settings_pages(),
+            (std::vector<SettingsPage>{SettingsPage::accessibility, SettingsPage::microphone, SettingsPage::sound_input}));
   EXPECT_EQ(opener->opened_urls(), std::vector<std::string>{"https://talvero.app/download"});
 
   opener->set_error("no handler for https");
   EXPECT_EQ(invoke("open_external_url", Json{{"url", "https://talvero.app"}}).error, "no handler for https");
+  EXPECT_EQ(invoke("open_sound_input_settings").error, "no handler for https");
   EXPECT_EQ(invoke("open_external_url", Json::object()).error,
             "invalid args `url` for command `open_external_url`: command open_external_url missing required key url");
 }

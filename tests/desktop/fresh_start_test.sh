@@ -5,7 +5,6 @@
 set -u
 app=$(realpath "$1")
 expected_store=$2
-socket=/tmp/com_talverohq_desktop_si.sock
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: DISPLAY is not set (make test runs the desktop tests under xvfb-run)"
@@ -13,6 +12,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 source "$(dirname "$0")/scratch_home.sh"
+# The per-user socket, in the scratch runtime folder.
+socket="$XDG_RUNTIME_DIR/com_talverohq_desktop_si.sock"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then

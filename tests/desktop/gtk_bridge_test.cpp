@@ -23,6 +23,7 @@ namespace talvero::framework::gtk {
 namespace {
 
 using testing::FixtureAssets;
+using testing::page_context;
 
 constexpr std::string_view kPage = R"html(<!doctype html>
 <html><head><title>bridge fixture</title></head><body>
@@ -58,20 +59,6 @@ window.webkit.messageHandlers.tlv.postMessage(JSON.stringify({ cmd: "ping", payl
 // far the pages got.
 void progress(const std::string& what) { std::cerr << what << std::endl; }
 
-// One "main" window showing "index.html" of `assets`.
-Context page_context(const AssetTable& assets) {
-  Context context;
-  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
-  WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  main.title = "Bridge test";
-  context.windows = {main};
-  context.access_rules = page_access_rules();
-  context.assets = &assets;
-  return context;
-}
-
 TEST(GtkBridge, PageTalksThroughTheBridge) {
   TALVERO_REQUIRE_DISPLAY();
   FixtureAssets fixture;
@@ -79,7 +66,7 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   fixture.add("/frame.html", kFrame);
   const auto assets = fixture.table();
 
-  Context context = page_context(assets);
+  Context context = page_context(assets, "Bridge test");
 
   std::map<std::string, util::Json> reports;
   const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
@@ -104,7 +91,7 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle, const RunEvent&) {});
+  int code = testing::run_to_end(app.value());
 
   std::string seen;
   for (const auto& [step, detail] : reports) seen += step + "=" + util::to_json_text(detail) + "\n";
@@ -145,7 +132,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   fixture.add("/index.html", kWhoAmI);
   const auto assets = fixture.table();
 
-  Context context = page_context(assets);
+  Context context = page_context(assets, "Bridge test");
 
   std::map<std::string, util::Json> calls;  // by the label the framework gave
   int processes = -1;
@@ -173,7 +160,7 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   });
   auto app = builder.build(std::move(context));
   ASSERT_TRUE(app) << app.error();
-  int code = app.value().run([](AppHandle, const RunEvent&) {});
+  int code = testing::run_to_end(app.value());
 
   ASSERT_EQ(code, 0);
   EXPECT_EQ(calls["main"], (util::Json{{"claimed", "main"}, {"hash", ""}}));

@@ -14,7 +14,10 @@
 
 #include <brotli/encode.h>
 
+#include "framework/access_rules.h"
+#include "framework/app.h"
 #include "framework/app_handle.h"
+#include "framework/context.h"
 #include "framework/gtk/gtk_backend.h"
 #include "framework/services/asset_table.h"
 
@@ -54,6 +57,28 @@ class FixtureAssets {
   std::list<std::string> strings_;  // stable addresses
   std::vector<EmbeddedAsset> entries_;
 };
+
+// One "main" window titled `title` showing "index.html" of `assets`, with
+// the pages' access rules.
+inline Context page_context(const AssetTable& assets, std::string title) {
+  Context context;
+  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+  WindowConfig main;
+  main.label = "main";
+  main.page = "index.html";
+  main.title = std::move(title);
+  context.windows = {main};
+  context.access_rules = page_access_rules();
+  context.assets = &assets;
+  return context;
+}
+
+// Runs the application's loop until a page ends it. There is no deadline of
+// its own: a web process starts slowly on a loaded machine and slower still
+// under the sanitizers, so CTest's time limit is the only one.
+inline int run_to_end(App& app) {
+  return app.run([](AppHandle, const RunEvent&) {});
+}
 
 // Failures noted inside the main loop, reported once it has ended.
 struct Outcome {

@@ -20,7 +20,7 @@ wait_for() {
 
 # Starts "$app" with its output in the file $1, its process id in $pid, and
 # waits for its main window. Ends the script as skipped when another instance
-# took the launch (it holds the product's fixed socket); answers 1 with the
+# took the launch (it holds this user's socket); answers 1 with the
 # exit status in $code when the application ended otherwise.
 start_app_until_window() {
   "$app" >"$1" 2>&1 &
@@ -32,7 +32,7 @@ start_app_until_window() {
   code=$?
   pid=""
   if [ "$code" -eq 0 ]; then
-    echo "SKIP: another Talvero instance holds /tmp/com_talverohq_desktop_si.sock"
+    echo "SKIP: another Talvero instance holds this user's single-instance socket"
     exit 77
   fi
   return 1

@@ -4,7 +4,6 @@
 # and the first shows its window again.
 set -u
 app=$1
-socket=/tmp/com_talverohq_desktop_si.sock
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: DISPLAY is not set (make test runs the desktop tests under xvfb-run)"
@@ -16,6 +15,8 @@ if ! command -v xdotool >/dev/null; then
 fi
 
 source "$(dirname "$0")/scratch_home.sh"
+# The per-user socket, in the scratch runtime folder.
+socket="$XDG_RUNTIME_DIR/com_talverohq_desktop_si.sock"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then

@@ -16,7 +16,7 @@ for run in $(seq 1 "$runs"); do
   TLV_SELF_TEST_RECORDING=1 CI=true timeout 120 "$app" 2>"$err" >/dev/null
   code=$?
   if [ "$code" -eq 0 ]; then
-    echo "SKIP: another Talvero instance holds /tmp/com_talverohq_desktop_si.sock"
+    echo "SKIP: another Talvero instance holds this user's single-instance socket"
     exit 77
   fi
   if [ "$code" -ne 1 ] || ! grep -qx '\[self-test\] recording start failed: Sign in to use Talvero.' "$err"; then

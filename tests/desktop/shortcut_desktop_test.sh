@@ -17,7 +17,6 @@ set -u
 app=$(realpath "$1")
 helper=$2
 fresh_store=$3
-socket=/tmp/com_talverohq_desktop_si.sock
 python=/usr/bin/python3
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -29,6 +28,8 @@ for tool in xdotool pulseaudio pactl timeout "$python"; do
 done
 
 source "$(dirname "$0")/scratch_home.sh"
+# The per-user socket, in the scratch runtime folder.
+socket="$XDG_RUNTIME_DIR/com_talverohq_desktop_si.sock"
 pid=""
 helper_pid=""
 cleanup() {

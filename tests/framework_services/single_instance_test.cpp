@@ -5,12 +5,15 @@
 #include <chrono>
 #include <fstream>
 #include <latch>
+#include <optional>
 #include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include "framework/test_app.h"
+#include "scoped_env.h"
 #include "support/temp_home.h"
 #include "util/channel.h"
 #include "util/file_io.h"
@@ -264,9 +267,37 @@ TEST(CheckPeerUid, AcceptsOurUserAndRefusesAnother) {
   EXPECT_NE(refused.error().find("user id"), std::string::npos);
 }
 
-TEST(SingleInstanceSocketPath, MadeFromTheIdentifier) {
-  EXPECT_EQ(single_instance_socket_path("com.talverohq.desktop"), "/tmp/com_talverohq_desktop_si.sock");
-  EXPECT_EQ(single_instance_socket_path("org.my-app"), "/tmp/org_my_app_si.sock");
+// One fixed path for every user let the first user's instance keep every
+// other user of the machine from starting: the path must name the user.
+TEST(SingleInstanceSocketPath, IsPerUser) {
+  const auto runtime = talvero::testing::make_temp_dir("runtime");
+  const auto file = runtime / "not-a-folder";
+  std::ofstream(file) << "x";
+  const std::string in_tmp = "/tmp/org_my_app_" + std::to_string(::getuid()) + "_si.sock";
+  struct Case {
+    const char* what;
+    std::optional<std::string> runtime_dir;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"our runtime folder", runtime.string(), (runtime / "org_my_app_si.sock").string()},
+      {"no runtime folder", std::nullopt, in_tmp},
+      {"an empty value", "", in_tmp},
+      {"a relative value", "runtime", in_tmp},
+      {"a file, not a folder", file.string(), in_tmp},
+      {"a folder that does not exist", (runtime / "gone").string(), in_tmp},
+  };
+  for (const auto& c : cases) {
+    talvero::testing::ScopedEnv env("XDG_RUNTIME_DIR", c.runtime_dir ? c.runtime_dir->c_str() : nullptr);
+    EXPECT_EQ(single_instance_socket_path("org.my-app"), c.expected) << c.what;
+  }
+  if (::getuid() == 0) {
+    // Inherited from another user (su without a new login): not ours to use.
+    const auto foreign = talvero::testing::make_temp_dir("foreign-runtime");
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    talvero::testing::ScopedEnv env("XDG_RUNTIME_DIR", foreign.c_str());
+    EXPECT_EQ(single_instance_socket_path("org.my-app"), in_tmp);
+  }
 }
 
 TEST(HandoverMessage, RoundTripsAndRefusesOversizedArguments) {

@@ -82,6 +82,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // ---- BackendHost (main thread)
   const std::string& invoke_key() const override { return invoke_key_; }
   const AssetTable* assets() const override { return context_.assets; }
+  const std::string& content_security_policy() const override { return context_.content_security_policy; }
   void on_ready() override;
   void on_reopen() override;
   void on_page_request(PageRequest request, PageReply reply) override;

@@ -17,6 +17,7 @@ class MissingOpener final : public Opener {
   util::Status reveal_item_in_dir(const std::filesystem::path&) override {
     return util::fail("no opener is available");
   }
+  util::Status open_settings_page(SettingsPage) override { return util::fail("no opener is available"); }
 };
 
 class MissingTray final : public Tray {

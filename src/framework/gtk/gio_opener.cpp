@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "framework/gtk/desktop_settings.h"
 #include "framework/gtk/gobject_ptr.h"
 #include "framework/services/url_policy.h"
 
@@ -38,5 +39,7 @@ util::Status GioOpener::reveal_item_in_dir(const std::filesystem::path& path) {
   GCharPtr uri(g_file_get_uri(file.get()));
   return launch_default_for_uri(uri.get());
 }
+
+util::Status GioOpener::open_settings_page(SettingsPage page) { return open_desktop_settings(page); }
 
 }  // namespace talvero::framework::gtk

@@ -1,7 +1,8 @@
 #pragma once
 // Opening links and folders with the desktop's handlers through GIO: the
 // address is handed to the default application for its scheme, never to a
-// shell. Only web, mail and telephone links are opened.
+// shell. Only web, mail and telephone links are opened; settings pages are
+// desktop entries.
 
 #include <filesystem>
 #include <string_view>
@@ -19,6 +20,8 @@ class GioOpener final : public Opener {
   util::Status open_url(std::string_view url) override;
   // Opens the folder that holds `path`.
   util::Status reveal_item_in_dir(const std::filesystem::path& path) override;
+  // The desktop's settings panel or a volume control (see desktop_settings.h).
+  util::Status open_settings_page(SettingsPage page) override;
 };
 
 }  // namespace talvero::framework::gtk

@@ -52,7 +52,7 @@ int GtkBackend::run(BackendHost& host) {
     loop_state_ = LoopState::Running;
     host_ = &host;
   }
-  register_page_scheme(context_.get(), host.assets());
+  register_page_scheme(context_.get(), host.assets(), host.content_security_policy());
   host.on_ready();
   // An exit asked for during on_ready ends the loop before it starts: its
   // quit task may already have run inside run_while_serving, outside gtk_main.

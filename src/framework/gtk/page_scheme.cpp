@@ -1,5 +1,6 @@
 #include "framework/gtk/page_scheme.h"
 
+#include <memory>
 #include <string>
 
 #include "framework/backend.h"
@@ -14,7 +15,13 @@ namespace {
 
 constexpr const char* kScheme = "talvero";
 
-void finish(WebKitURISchemeRequest* request, const AssetResponse& response) {
+// What the scheme handler is given: both outlive the web context.
+struct Served {
+  const AssetTable* assets;
+  std::string policy;
+};
+
+void finish(WebKitURISchemeRequest* request, const AssetResponse& response, const std::string& policy = {}) {
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
@@ -24,10 +31,16 @@ void finish(WebKitURISchemeRequest* request, const AssetResponse& response) {
   if (!response.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
   }
+  if (!policy.empty() && response.content_type.starts_with("text/html")) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+  }
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-void serve_page(WebKitURISchemeRequest* request, const AssetTable* assets) {
+void serve_page(WebKitURISchemeRequest* request, const Served& served) {
+  const AssetTable* assets = served.assets;
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   // Only our one host serves pages.
@@ -35,11 +48,11 @@ void serve_page(WebKitURISchemeRequest* request, const AssetTable* assets) {
     finish(request, AssetResponse{404, {}, {}});
     return;
   }
-  finish(request, serve_asset(*assets, path ? path : "/"));
+  finish(request, serve_asset(*assets, path ? path : "/"), served.policy);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-  auto served = util::guarded("page scheme", [&] { serve_page(request, static_cast<const AssetTable*>(data)); });
+  auto served = util::guarded("page scheme", [&] { serve_page(request, *static_cast<const Served*>(data)); });
   if (served) return;
   // The page is told the request failed instead of waiting for it for ever.
   GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
@@ -48,9 +61,12 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const AssetTable* assets) {
-  webkit_web_context_register_uri_scheme(context, kScheme, &serve, const_cast<AssetTable*>(assets),
-                                         nullptr);
+void register_page_scheme(WebKitWebContext* context, const AssetTable* assets,
+                          const std::string& content_security_policy) {
+  // Owned by the context from here on; released with it.
+  auto served = std::make_unique<Served>(Served{assets, content_security_policy});
+  webkit_web_context_register_uri_scheme(context, kScheme, &serve, served.release(),
+                                         [](gpointer data) { std::unique_ptr<Served>(static_cast<Served*>(data)); });
   auto* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace talvero::framework {
 class AssetTable;
 }
@@ -12,6 +14,9 @@ class AssetTable;
 namespace talvero::framework::gtk {
 
 // `assets` (may be null: every request answers 404) must outlive the context.
-void register_page_scheme(WebKitWebContext* context, const AssetTable* assets);
+// Pages (HTML answers) carry `content_security_policy` as a response header
+// when it is not empty; WebKitGTK applies it as it would for https.
+void register_page_scheme(WebKitWebContext* context, const AssetTable* assets,
+                          const std::string& content_security_policy);
 
 }  // namespace talvero::framework::gtk

@@ -20,6 +20,13 @@ util::Status RecordingOpener::reveal_item_in_dir(const std::filesystem::path& pa
   return {};
 }
 
+util::Status RecordingOpener::open_settings_page(SettingsPage page) {
+  std::lock_guard lock(mutex_);
+  if (error_) return util::fail(*error_);
+  settings_pages_.push_back(page);
+  return {};
+}
+
 void RecordingOpener::set_error(std::optional<std::string> error_text) {
   std::lock_guard lock(mutex_);
   error_ = std::move(error_text);
@@ -33,6 +40,11 @@ std::vector<std::string> RecordingOpener::opened_urls() const {
 std::vector<std::filesystem::path> RecordingOpener::revealed_paths() const {
   std::lock_guard lock(mutex_);
   return paths_;
+}
+
+std::vector<SettingsPage> RecordingOpener::opened_settings_pages() const {
+  std::lock_guard lock(mutex_);
+  return settings_pages_;
 }
 
 }  // namespace talvero::framework::headless

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 namespace talvero::framework {
@@ -44,7 +46,29 @@ util::Result<std::filesystem::path> home_dir(uid_t user) {
 
 util::Result<std::filesystem::path> data_home() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
 
+std::vector<std::filesystem::path> data_dirs() {
+  std::vector<std::filesystem::path> dirs;
+  if (auto home = data_home()) dirs.push_back(std::move(home).value());
+  const char* listed = non_empty_env("XDG_DATA_DIRS");
+  std::string_view rest = listed ? listed : "/usr/local/share:/usr/share";
+  while (!rest.empty()) {
+    auto end = rest.find(':');
+    std::filesystem::path dir(rest.substr(0, end));
+    if (dir.is_absolute()) dirs.push_back(std::move(dir));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return dirs;
+}
+
 util::Result<std::filesystem::path> config_home() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
+
+std::optional<std::filesystem::path> runtime_dir() {
+  const char* value = non_empty_env("XDG_RUNTIME_DIR");
+  if (!value || !std::filesystem::path(value).is_absolute()) return std::nullopt;
+  struct stat info {};
+  if (::lstat(value, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return std::nullopt;
+  return std::filesystem::path(value);
+}
 
 util::Result<std::filesystem::path> app_data_dir(std::string_view identifier) {
   auto base = data_home();

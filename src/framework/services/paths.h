@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "util/result.h"
 
@@ -24,8 +26,17 @@ util::Result<std::filesystem::path> home_dir(uid_t user);
 // as the XDG layout asks.
 util::Result<std::filesystem::path> data_home();
 
+// The data folders in precedence order: the data home (when known), then each
+// absolute folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
+std::vector<std::filesystem::path> data_dirs();
+
 // $XDG_CONFIG_HOME, else ~/.config (same rules).
 util::Result<std::filesystem::path> config_home();
+
+// $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user's
+// own; none otherwise (unset, relative, missing, or another user's, as it is
+// when the variable was inherited across a change of user).
+std::optional<std::filesystem::path> runtime_dir();
 
 // The application's data folder: <data home>/<identifier>.
 util::Result<std::filesystem::path> app_data_dir(std::string_view identifier);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "framework/services/file_lock.h"
+#include "framework/services/paths.h"
 #include "util/file_io.h"
 #include "util/log.h"
 
@@ -108,7 +109,8 @@ std::filesystem::path single_instance_socket_path(std::string_view identifier) {
   for (char& c : name) {
     if (c == '.' || c == '-') c = '_';
   }
-  return std::filesystem::path("/tmp") / (name + "_si.sock");
+  if (auto runtime = runtime_dir()) return *runtime / (name + "_si.sock");
+  return std::filesystem::path("/tmp") / (name + "_" + std::to_string(::getuid()) + "_si.sock");
 }
 
 Handover current_launch() {

@@ -30,8 +30,10 @@
 
 namespace talvero::framework {
 
-// "/tmp/" + the identifier with every "." and "-" made "_" + "_si.sock":
-// "/tmp/com_talverohq_desktop_si.sock".
+// One socket per user, so that users of one machine each run their own
+// instance: "<identifier with every "." and "-" made "_">_si.sock" in the
+// user's runtime folder ($XDG_RUNTIME_DIR), else
+// "/tmp/<identifier made so>_<user id>_si.sock".
 std::filesystem::path single_instance_socket_path(std::string_view identifier);
 
 // This process's arguments (from /proc/self/cmdline) and working folder.

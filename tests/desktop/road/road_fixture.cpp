@@ -128,7 +128,7 @@ void RoadFixture::write_store(const std::function<void(Json& settings)>& change)
 
 void RoadFixture::skip_or_fail_held_socket() {
   // A second instance hands its launch to the first and ends with 0.
-  const char* held = "another Talvero instance holds /tmp/com_talverohq_desktop_si.sock";
+  const char* held = "another Talvero instance holds this user's single-instance socket";
   if (env_is("CI", "true")) FAIL() << held;
   GTEST_SKIP() << held;
 }

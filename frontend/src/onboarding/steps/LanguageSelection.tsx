@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { ChoiceButton } from "../ChoiceButton";
 import { ILLUSTRATIONS } from "../illustrations";
 import { ONBOARDING_LANGUAGES, listedLanguage } from "../languages";
@@ -8,6 +8,12 @@ import { StepsLayout } from "../stepsLayout";
 
 export default function LanguageSelection({ api, currentStep, goToStep, saveValues, savedValues }: StepProps) {
   const [language, setLanguage] = useState(() => listedLanguage(savedValues.selectedLanguage));
+  const choices = useRef<HTMLDivElement>(null);
+
+  // The list scrolls; the language chosen before may be far down in it.
+  useEffect(() => {
+    choices.current?.querySelector('[aria-checked="true"]')?.scrollIntoView?.({ block: "nearest" });
+  }, []);
 
   const next = async () => {
     await saveProfile(api, { language, completed_step: 5 });
@@ -31,6 +37,7 @@ export default function LanguageSelection({ api, currentStep, goToStep, saveValu
           <h2 className="font-semibold">Choose your primary language</h2>
           <p className="mb-4 text-sm text-tlv-black/70">Pick the language you&apos;ll mostly speak</p>
           <div
+            ref={choices}
             role="radiogroup"
             aria-label="Choose your primary language"
             className="grid max-h-64 grid-cols-3 gap-2 overflow-y-auto"

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { toastIfSettingsFail } from "../../app/settingsLinkToast";
 import { Button, cx } from "../../components";
 import {
   PERMISSIONS_MISSING,
@@ -125,7 +126,7 @@ export default function PermissionsSetup({ api, currentStep, goToStep, saveValue
         mark({ microphone: true });
         return;
       }
-      await api?.openMicrophoneSettings();
+      toastIfSettingsFail(api?.openMicrophoneSettings());
     } catch (failure) {
       console.error("Failed to check microphone access:", failure);
     }

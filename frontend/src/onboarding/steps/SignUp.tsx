@@ -124,7 +124,9 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
   const login = mode === "Login";
   return (
     <StepsLayout step={currentStep} illustration={ILLUSTRATIONS.signIn}>
-      <div className="mx-auto w-full max-w-sm">
+      {/* Fills the step's height with the form at its top, so the form stays
+          in place while field messages come and go. */}
+      <div className="mx-auto w-full max-w-sm flex-1">
         <h1 className="text-3xl font-semibold">Get started with Talvero 👋</h1>
         <p className="mt-2 mb-6 text-sm text-tlv-black/70">
           {login ? "Log in using the form below" : "Sign up using the form below"}
@@ -229,7 +231,16 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
         </p>
       </div>
       {resetOpen && (
-        <PasswordResetDialog api={api} initialEmail={email} onClose={() => setResetOpen(false)} onSent={setNote} />
+        <PasswordResetDialog
+          api={api}
+          initialEmail={email}
+          onClose={() => setResetOpen(false)}
+          onSent={(text) => {
+            // The failed sign-in's message no longer applies once a reset is on its way.
+            setErrors((current) => ({ ...current, form: undefined }));
+            setNote(text);
+          }}
+        />
       )}
     </StepsLayout>
   );

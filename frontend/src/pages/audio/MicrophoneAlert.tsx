@@ -1,5 +1,6 @@
 import { MicOff } from "lucide-react";
 import { toast } from "sonner";
+import { toastIfSettingsFail } from "../../app/settingsLinkToast";
 import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { useMicrophoneAlert } from "./useMicrophoneAlert";
@@ -28,7 +29,7 @@ export function MicrophoneAlert({ showError }: { showError?: (text: string) => v
           <p className="mt-1 text-sm text-tlv-black/75">{alert.message}</p>
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button onClick={() => api?.openMicrophoneSettings().catch(log("Failed to open microphone settings:"))}>
+          <Button onClick={() => toastIfSettingsFail(api?.openMicrophoneSettings())}>
             Open Microphone Settings
           </Button>
           <Button variant="secondary" onClick={retry}>

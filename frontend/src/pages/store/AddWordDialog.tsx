@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type MouseEvent } from "react";
 import { toast } from "sonner";
 import {
   Button,
@@ -55,6 +55,17 @@ function AddWordForm({ close }: { close(): void }) {
   const [from, setFrom] = useState("");
   const [to, setTo] = useState("");
   const [word, setWord] = useState("");
+  // A tab chosen with the pointer opens with its first input focused (it has
+  // autoFocus): the trigger is kept from taking the focus on mouse-down, and
+  // the tab is switched here since the library then leaves the press alone.
+  // Moving along the tabs with the keys leaves the focus on them.
+  const chooseWithPointer = (of: Tab) => ({
+    onMouseDown: (event: MouseEvent) => {
+      if (event.button !== 0 || event.ctrlKey) return;
+      event.preventDefault();
+      setTab(of);
+    },
+  });
 
   const saveReplacement = () => {
     const entry = { from: from.trim(), to: to.trim() };
@@ -85,8 +96,12 @@ function AddWordForm({ close }: { close(): void }) {
   return (
     <Tabs value={tab} onValueChange={(value) => setTab(value as Tab)}>
       <TabsList>
-        <TabsTrigger value="replace">Replace word</TabsTrigger>
-        <TabsTrigger value="listen">Listen for word</TabsTrigger>
+        <TabsTrigger value="replace" {...chooseWithPointer("replace")}>
+          Replace word
+        </TabsTrigger>
+        <TabsTrigger value="listen" {...chooseWithPointer("listen")}>
+          Listen for word
+        </TabsTrigger>
       </TabsList>
 
       <TabsContent value="replace" className="flex flex-col gap-4">

@@ -7,12 +7,13 @@ import { AddWordDialog } from "./AddWordDialog";
 function WordRow({ children, onDelete }: { children: ReactNode; onDelete(): void }) {
   return (
     <li className="group flex items-center justify-between gap-3 rounded-lg px-3 py-2 hover:bg-muted">
-      <span className="flex min-w-0 flex-wrap items-center gap-2 text-sm">{children}</span>
+      {/* A long word without spaces wraps at any point instead of widening the card. */}
+      <span className="flex min-w-0 flex-wrap items-center gap-2 text-sm [overflow-wrap:anywhere]">{children}</span>
       <button
         type="button"
         aria-label="Delete"
         onClick={onDelete}
-        className="rounded-sm text-muted-foreground opacity-0 group-hover:opacity-100 hover:text-destructive focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        className="shrink-0 rounded-sm text-muted-foreground opacity-0 group-hover:opacity-100 hover:text-destructive focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
       >
         <Trash2 className="size-4" />
       </button>

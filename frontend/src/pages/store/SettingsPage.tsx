@@ -1,3 +1,4 @@
+import { toastIfSettingsFail } from "../../app/settingsLinkToast";
 import { Button, Select, Switch } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { MicrophoneSelect } from "../audio/MicrophoneSelect";
@@ -25,9 +26,7 @@ function LanguageSelect() {
 export function SettingsPage() {
   const { api, settings, saveSetting, cloudAvailable } = useMainState();
   const pushToTalk = settings.pushToTalkEnabled;
-  const openSoundSettings = () => {
-    api?.openSoundInputSettings().catch((error: unknown) => console.warn("Could not open sound settings:", error));
-  };
+  const openSoundSettings = () => toastIfSettingsFail(api?.openSoundInputSettings());
 
   return (
     <div className="flex flex-col gap-10 p-8">
