@@ -58,7 +58,10 @@ class BackendHost {
   virtual void on_exit(int code) = 0;
 };
 
-enum class WindowAction { Show, Hide, Minimize, Unminimize, SetFocus, Close };
+// TakeFocusOnClick: a panel takes the keyboard focus when it is clicked, from
+// now until ReturnFocus or Hide, which give the focus back to the window that
+// had it.
+enum class WindowAction { Show, Hide, Minimize, Unminimize, SetFocus, TakeFocusOnClick, ReturnFocus, Close };
 
 struct WindowState {
   bool visible = false;

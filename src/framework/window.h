@@ -26,6 +26,11 @@ class Window {
   util::Status minimize() const;
   util::Status unminimize() const;
   util::Status set_focus() const;
+  // A panel (which never takes the keyboard focus by itself) takes it when
+  // it is clicked, until return_focus or hide give it back to the window
+  // that had it.
+  util::Status take_focus_on_click() const;
+  util::Status return_focus() const;
   // Like the close button: destroys the window; the application keeps running.
   util::Status close() const;
 

@@ -20,6 +20,8 @@ std::string action_name(WindowAction action) {
     case WindowAction::Minimize: return "minimize";
     case WindowAction::Unminimize: return "unminimize";
     case WindowAction::SetFocus: return "set_focus";
+    case WindowAction::TakeFocusOnClick: return "take_focus_on_click";
+    case WindowAction::ReturnFocus: return "return_focus";
     case WindowAction::Close: return "close";
   }
   return "unknown";
@@ -390,6 +392,11 @@ util::Status HeadlessBackend::window_action(std::string_view label, WindowAction
         for (auto& [other_label, other] : windows_) other.focused = false;
         window->focused = true;
       }
+      break;
+    case WindowAction::TakeFocusOnClick:
+      break;
+    case WindowAction::ReturnFocus:
+      window->focused = false;
       break;
     case WindowAction::Close:
       window->destroyed = true;
