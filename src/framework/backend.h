@@ -59,9 +59,19 @@ class BackendHost {
 };
 
 // TakeFocusOnClick: a panel takes the keyboard focus when it is clicked, from
-// now until ReturnFocus or Hide, which give the focus back to the window that
-// had it.
-enum class WindowAction { Show, Hide, Minimize, Unminimize, SetFocus, TakeFocusOnClick, ReturnFocus, Close };
+// now until RefuseFocus or Hide. ReturnFocus gives the focus it took back to
+// the window that had it; RefuseFocus and Hide do too.
+enum class WindowAction {
+  Show,
+  Hide,
+  Minimize,
+  Unminimize,
+  SetFocus,
+  TakeFocusOnClick,
+  ReturnFocus,
+  RefuseFocus,
+  Close
+};
 
 struct WindowState {
   bool visible = false;

@@ -1,20 +1,30 @@
 // The overlay panel under the GTK backend on a 1920 x 1080 test screen: a
 // state pill stands at the bottom centre of the screen, and clicking it
-// leaves the keyboard focus with the window that had it. The test screen has
+// leaves the keyboard focus with the window that had it; the answer card
+// takes the focus, and so its arrow keys, only when clicked, and gives it
+// back before a paste and when a pill follows. The test screen has
 // no window manager, so the pill is also checked to be a window that no
 // window manager would focus.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "framework/access_rules.h"
 #include "framework/app.h"
 #include "gtk_test_support.h"
+#include "overlay/assistant_answer.h"
 #include "overlay/overlay_context.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
+#include "pipeline/text_insertion.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/xcb_key_sender.h"
 
 // Last: the X headers define macros (None, Status, ...) that clash with our names.
 #include <X11/Xlib.h>
@@ -28,18 +38,25 @@ using Clock = std::chrono::steady_clock;
 using testing::FixtureAssets;
 using testing::Outcome;
 using testing::poll_until;
+using util::Json;
 
-// Every window shows this page; it reports when it is ready and when it is clicked.
+// Every window shows this page; it reports when it is ready, when it is
+// clicked and the keys it receives.
 constexpr std::string_view kPage = R"html(<!doctype html>
 <html style="margin:0;height:100%"><body style="margin:0;height:100%;background:#333">
 <script>
 window.__TLV__.invoke("page_ready");
 document.addEventListener("click", () => window.__TLV__.invoke("page_clicked"));
+window.addEventListener("keydown", (event) => window.__TLV__.invoke("page_key", { key: event.key }));
 </script></body></html>)html";
 
 // Where the 172 x 36 pill stands on a 1920 x 1080 screen at scale 1.
 constexpr PhysicalPosition kPillPosition{874, 1029};
 constexpr PhysicalPosition kPillCentre{874 + 86, 1029 + 18};
+// Where the 520 x 336 answer card stands.
+constexpr PhysicalPosition kCardPosition{700, 681};
+constexpr PhysicalPosition kCardCentre{700 + 260, 681 + 168};
+constexpr unsigned kRightArrowKeycode = 114;
 
 WindowConfig main_config() {
   WindowConfig config;
@@ -83,6 +100,13 @@ void click_left_button() {
   Display* display = x_display();
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+void press_right_arrow() {
+  Display* display = x_display();
+  XTestFakeKeyEvent(display, kRightArrowKeycode, True, CurrentTime);
+  XTestFakeKeyEvent(display, kRightArrowKeycode, False, CurrentTime);
   XFlush(display);
 }
 
@@ -167,6 +191,117 @@ TEST(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
   });
   if (skipped_screen) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1 (make test runs "
                                       "xvfb-run -s \"-screen 0 1920x1080x24\")";
+  EXPECT_EQ(code, 0);
+  for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
+}
+
+TEST(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteAndToThePill) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kPage);
+  const auto assets = fixture.table();
+  Context context;
+  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+  context.windows = {main_config()};
+  context.access_rules = page_access_rules();
+  context.assets = &assets;
+
+  std::set<std::string> ready_pages;
+  std::set<std::string> clicked_pages;
+  std::vector<std::pair<std::string, std::string>> keys;  // window label, key
+  auto backend = std::make_shared<GtkBackend>();
+  AppBuilder builder(backend, "key");
+  builder.manage(std::make_shared<overlay::OverlayContext>());
+  builder.invoke_handler([&](InvokeCall& call) {
+    if (call.name == "page_ready") ready_pages.insert(call.window_label);
+    else if (call.name == "page_clicked") clicked_pages.insert(call.window_label);
+    else if (call.name == "page_key") keys.emplace_back(call.window_label, std::get<Json>(call.payload).value("key", ""));
+    else return false;
+    call.responder.resolve(nullptr);
+    return true;
+  });
+  auto app = builder.build(std::move(context));
+  ASSERT_TRUE(app) << app.error();
+
+  Outcome outcome;
+  bool skipped_screen = false;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  auto state = [backend](std::string_view label) { return backend->window_state(label); };
+  auto main_focused = [state] {
+    auto s = state("main");
+    return s && s.value().visible && s.value().focused;
+  };
+  const std::string overlay_label(overlay::kOverlayLabel);
+  auto keys_of = [&](const std::string& label) {
+    return std::count_if(keys.begin(), keys.end(), [&](const auto& key) { return key.first == label; });
+  };
+  auto main_got = [&](const std::string& key) {
+    return std::count(keys.begin(), keys.end(), std::pair<std::string, std::string>("main", key)) > 0;
+  };
+  ::Window focus_before = None;
+  ::Window card_window = None;
+  std::jthread paster;
+
+  int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
+    if (event.kind != RunEventKind::Ready) return;
+    poll_until(handle, deadline, main_focused, [&, handle](bool focused) {
+      auto monitors = handle.available_monitors();
+      if (monitors.size() != 1 || monitors.front().size.width != 1920 || monitors.front().size.height != 1080 ||
+          monitors.front().scale_factor != 1.0) {
+        skipped_screen = true;
+        return handle.exit(0);
+      }
+      outcome.check(focused, "the main window is shown and has the keyboard focus");
+      focus_before = input_focus();
+
+      overlay::show_assistant_answer(handle, "question", "answer", std::nullopt, true);
+      poll_until(handle, deadline, [&] {
+        auto card = state(overlay_label);
+        return card && card.value().visible && card.value().outer_position.x == kCardPosition.x &&
+               card.value().outer_position.y == kCardPosition.y && ready_pages.contains(overlay_label);
+      }, [&, handle](bool shown) {
+        outcome.check(shown, "the card is shown at 700,681 with its page loaded");
+        if (!shown) return handle.exit(1);
+        // Before a click the arrow keys stay with the application the user types in.
+        press_right_arrow();
+        poll_until(handle, deadline, [&] { return keys_of("main") == 1; }, [&, handle](bool typed) {
+          outcome.check(typed && keys_of(overlay_label) == 0, "an arrow key before the click reached the main window");
+          card_window = window_at(kCardCentre);
+          click_left_button();
+          poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label) && input_focus() == card_window; },
+                     [&, handle](bool taken) {
+            outcome.check(taken, "the clicked card has the X input focus");
+            press_right_arrow();
+            poll_until(handle, deadline, [&] { return keys_of(overlay_label) == 1; }, [&, handle](bool stepped) {
+              outcome.check(stepped && keys_of("main") == 1, "the arrow key after the click reached the card alone");
+              // A paste while the card has the focus goes to the window that had it before.
+              paster = std::jthread([handle] {
+                pipeline::PipelineContext paste;
+                paste.app = handle;
+                paste.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
+                paste.keys = std::make_shared<platform::linux_xcb::XcbKeySender>();
+                (void)pipeline::paste_text(paste, "pasted");
+              });
+              poll_until(handle, deadline, [&] { return main_got("v"); }, [&, handle](bool pasted) {
+                outcome.check(pasted && keys_of(overlay_label) == 1, "the paste keys reached the main window");
+                click_left_button();
+                poll_until(handle, deadline, [&] { return input_focus() == card_window; }, [&, handle](bool again) {
+                  outcome.check(again, "a second click gives the card the focus again");
+                  // The next dictation's pill gives it back at once.
+                  overlay::show_overlay_state(handle, "recording");
+                  poll_until(handle, deadline, [&] { return input_focus() == focus_before; }, [&, handle](bool back) {
+                    outcome.check(back, "the pill gave the focus back to the main window");
+                    handle.exit(0);
+                  });
+                });
+              });
+            });
+          });
+        });
+      });
+    });
+  });
+  if (skipped_screen) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1";
   EXPECT_EQ(code, 0);
   for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
 }

@@ -170,6 +170,9 @@ void WebWindow::act(WindowAction action) {
       focus_on_click_ = config_.panel;
       break;
     case WindowAction::ReturnFocus:
+      panel_focus_.give_back(gtk_widget_get_window(GTK_WIDGET(window)));
+      break;
+    case WindowAction::RefuseFocus:
       focus_on_click_ = false;
       panel_focus_.give_back(gtk_widget_get_window(GTK_WIDGET(window)));
       break;

@@ -78,7 +78,7 @@ class WebWindow {
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<WebKitWebView> view_;
   bool destroyed_ = false;
-  bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and ReturnFocus or Hide
+  bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and RefuseFocus or Hide
   PanelFocus panel_focus_;
 };
 

@@ -22,6 +22,7 @@ std::string action_name(WindowAction action) {
     case WindowAction::SetFocus: return "set_focus";
     case WindowAction::TakeFocusOnClick: return "take_focus_on_click";
     case WindowAction::ReturnFocus: return "return_focus";
+    case WindowAction::RefuseFocus: return "refuse_focus";
     case WindowAction::Close: return "close";
   }
   return "unknown";
@@ -396,6 +397,7 @@ util::Status HeadlessBackend::window_action(std::string_view label, WindowAction
     case WindowAction::TakeFocusOnClick:
       break;
     case WindowAction::ReturnFocus:
+    case WindowAction::RefuseFocus:
       window->focused = false;
       break;
     case WindowAction::Close:
