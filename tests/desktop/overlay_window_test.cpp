@@ -110,52 +110,77 @@ void press_right_arrow() {
   XFlush(display);
 }
 
-TEST(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
-  TALVERO_REQUIRE_DISPLAY();
-  FixtureAssets fixture;
-  fixture.add("/index.html", kPage);
-  const auto assets = fixture.table();
-  Context context;
-  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
-  context.windows = {main_config()};
-  context.access_rules = page_access_rules();
-  context.assets = &assets;
+// The application of both tests: the main window and the overlay's context,
+// with what the pages report.
+class OverlayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { TALVERO_REQUIRE_DISPLAY(); }
 
-  std::set<std::string> ready_pages;
-  std::set<std::string> clicked_pages;
-  auto backend = std::make_shared<GtkBackend>();
-  AppBuilder builder(backend, "key");
-  builder.manage(std::make_shared<overlay::OverlayContext>());
-  builder.invoke_handler([&](InvokeCall& call) {
-    if (call.name == "page_ready") ready_pages.insert(call.window_label);
-    else if (call.name == "page_clicked") clicked_pages.insert(call.window_label);
-    else return false;
-    call.responder.resolve(nullptr);
-    return true;
-  });
-  auto app = builder.build(std::move(context));
-  ASSERT_TRUE(app) << app.error();
+  util::Result<App> build() {
+    Context context;
+    context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
+    context.windows = {main_config()};
+    context.access_rules = page_access_rules();
+    context.assets = &assets_;
+    AppBuilder builder(backend, "key");
+    builder.manage(std::make_shared<overlay::OverlayContext>());
+    builder.invoke_handler([this](InvokeCall& call) {
+      if (call.name == "page_ready") ready_pages.insert(call.window_label);
+      else if (call.name == "page_clicked") clicked_pages.insert(call.window_label);
+      else if (call.name == "page_key") keys.emplace_back(call.window_label, std::get<Json>(call.payload).value("key", ""));
+      else return false;
+      call.responder.resolve(nullptr);
+      return true;
+    });
+    return builder.build(std::move(context));
+  }
 
-  Outcome outcome;
-  bool skipped_screen = false;
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  auto state = [backend](std::string_view label) { return backend->window_state(label); };
-  auto main_focused = [state] {
+  util::Result<WindowState> state(std::string_view label) const { return backend->window_state(label); }
+  bool main_focused() const {
     auto s = state("main");
     return s && s.value().visible && s.value().focused;
-  };
-  const std::string overlay_label(overlay::kOverlayLabel);
+  }
+  // The positions the tests check hold on one 1920 x 1080 monitor at scale 1.
+  static bool is_test_screen(const AppHandle& handle) {
+    auto monitors = handle.available_monitors();
+    return monitors.size() == 1 && monitors.front().size.width == 1920 && monitors.front().size.height == 1080 &&
+           monitors.front().scale_factor == 1.0;
+  }
+  long keys_of(const std::string& label) const {
+    return std::count_if(keys.begin(), keys.end(), [&](const auto& key) { return key.first == label; });
+  }
+
+  std::shared_ptr<GtkBackend> backend = std::make_shared<GtkBackend>();
+  std::set<std::string> ready_pages;
+  std::set<std::string> clicked_pages;
+  std::vector<std::pair<std::string, std::string>> keys;  // window label, key
+  const std::string overlay_label{overlay::kOverlayLabel};
+  Outcome outcome;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+
+ private:
+  static FixtureAssets page_fixture() {
+    FixtureAssets fixture;
+    fixture.add("/index.html", kPage);
+    return fixture;
+  }
+
+  FixtureAssets fixture_ = page_fixture();
+  AssetTable assets_ = fixture_.table();
+};
+
+TEST_F(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
+  auto app = build();
+  ASSERT_TRUE(app) << app.error();
+  bool skipped_screen = false;
   ::Window focus_before = None;
 
   int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
     if (event.kind != RunEventKind::Ready) return;
-    poll_until(handle, deadline, main_focused, [&, handle](bool focused) {
-      auto monitors = handle.available_monitors();
-      if (monitors.size() != 1 || monitors.front().size.width != 1920 || monitors.front().size.height != 1080 ||
-          monitors.front().scale_factor != 1.0) {
+    poll_until(handle, deadline, [this] { return main_focused(); }, [&, handle](bool focused) {
+      if (!is_test_screen(handle)) {
         skipped_screen = true;
-        handle.exit(0);
-        return;
+        return handle.exit(0);
       }
       outcome.check(focused, "the main window is shown and has the keyboard focus");
       focus_before = input_focus();
@@ -195,46 +220,10 @@ TEST(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
   for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
 }
 
-TEST(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteAndToThePill) {
-  TALVERO_REQUIRE_DISPLAY();
-  FixtureAssets fixture;
-  fixture.add("/index.html", kPage);
-  const auto assets = fixture.table();
-  Context context;
-  context.identity = {"Talvero", "0.0.1", "com.talverohq.test", "talvero"};
-  context.windows = {main_config()};
-  context.access_rules = page_access_rules();
-  context.assets = &assets;
-
-  std::set<std::string> ready_pages;
-  std::set<std::string> clicked_pages;
-  std::vector<std::pair<std::string, std::string>> keys;  // window label, key
-  auto backend = std::make_shared<GtkBackend>();
-  AppBuilder builder(backend, "key");
-  builder.manage(std::make_shared<overlay::OverlayContext>());
-  builder.invoke_handler([&](InvokeCall& call) {
-    if (call.name == "page_ready") ready_pages.insert(call.window_label);
-    else if (call.name == "page_clicked") clicked_pages.insert(call.window_label);
-    else if (call.name == "page_key") keys.emplace_back(call.window_label, std::get<Json>(call.payload).value("key", ""));
-    else return false;
-    call.responder.resolve(nullptr);
-    return true;
-  });
-  auto app = builder.build(std::move(context));
+TEST_F(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteAndToThePill) {
+  auto app = build();
   ASSERT_TRUE(app) << app.error();
-
-  Outcome outcome;
   bool skipped_screen = false;
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  auto state = [backend](std::string_view label) { return backend->window_state(label); };
-  auto main_focused = [state] {
-    auto s = state("main");
-    return s && s.value().visible && s.value().focused;
-  };
-  const std::string overlay_label(overlay::kOverlayLabel);
-  auto keys_of = [&](const std::string& label) {
-    return std::count_if(keys.begin(), keys.end(), [&](const auto& key) { return key.first == label; });
-  };
   auto main_got = [&](const std::string& key) {
     return std::count(keys.begin(), keys.end(), std::pair<std::string, std::string>("main", key)) > 0;
   };
@@ -244,10 +233,8 @@ TEST(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteAnd
 
   int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
     if (event.kind != RunEventKind::Ready) return;
-    poll_until(handle, deadline, main_focused, [&, handle](bool focused) {
-      auto monitors = handle.available_monitors();
-      if (monitors.size() != 1 || monitors.front().size.width != 1920 || monitors.front().size.height != 1080 ||
-          monitors.front().scale_factor != 1.0) {
+    poll_until(handle, deadline, [this] { return main_focused(); }, [&, handle](bool focused) {
+      if (!is_test_screen(handle)) {
         skipped_screen = true;
         return handle.exit(0);
       }

@@ -42,13 +42,16 @@ void PanelFocus::give_back(GdkWindow* window) {
     previous_ = None;
     return;
   }
-  gdk_x11_display_error_trap_push(gdk_window_get_display(window));
-  // The noted window may be gone: the focus then follows the pointer.
+  GdkDisplay* gdk_display = gdk_window_get_display(window);
+  gdk_x11_display_error_trap_push(gdk_display);
   XSetInputFocus(display, previous_ != None ? previous_ : PointerRoot, RevertToPointerRoot, CurrentTime);
-  // Done when this answers, so keys posted next on another connection reach
-  // the window that now has the focus.
-  XSync(display, False);
-  gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(window));
+  // The pop waits for the server's answer, so keys posted next on another
+  // connection reach the window that now has the focus.
+  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
+    // The noted window is gone: the focus follows the pointer.
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+  }
   previous_ = None;
 }
 
