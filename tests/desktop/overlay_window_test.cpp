@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -146,6 +148,27 @@ class OverlayWindow : public ::testing::Test {
     return monitors.size() == 1 && monitors.front().size.width == 1920 && monitors.front().size.height == 1080 &&
            monitors.front().scale_factor == 1.0;
   }
+  // Runs the application; once the main window has the focus on the test
+  // screen, notes that focus and calls `then`. The exit code; none when the
+  // screen is not the test screen.
+  std::optional<int> run_focused(App& app, const std::function<void(AppHandle)>& then) {
+    bool test_screen = true;
+    int code = app.run([&](AppHandle handle, const RunEvent& event) {
+      if (event.kind != RunEventKind::Ready) return;
+      poll_until(handle, deadline, [this] { return main_focused(); }, [&, handle](bool focused) {
+        if (!is_test_screen(handle)) {
+          test_screen = false;
+          return handle.exit(0);
+        }
+        outcome.check(focused, "the main window is shown and has the keyboard focus");
+        focus_before = input_focus();
+        then(handle);
+      });
+    });
+    if (!test_screen) return std::nullopt;
+    return code;
+  }
+
   long keys_of(const std::string& label) const {
     return std::count_if(keys.begin(), keys.end(), [&](const auto& key) { return key.first == label; });
   }
@@ -157,6 +180,7 @@ class OverlayWindow : public ::testing::Test {
   const std::string overlay_label{overlay::kOverlayLabel};
   Outcome outcome;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+  ::Window focus_before = None;
 
  private:
   static FixtureAssets page_fixture() {
@@ -172,114 +196,90 @@ class OverlayWindow : public ::testing::Test {
 TEST_F(OverlayWindow, PillStandsAtTheBottomCentreAndAClickKeepsTheFocus) {
   auto app = build();
   ASSERT_TRUE(app) << app.error();
-  bool skipped_screen = false;
-  ::Window focus_before = None;
+  auto code = run_focused(app.value(), [&](AppHandle handle) {
+    outcome.check(focus_before != None && focus_before != PointerRoot, "the X input focus is on a window");
 
-  int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
-    if (event.kind != RunEventKind::Ready) return;
-    poll_until(handle, deadline, [this] { return main_focused(); }, [&, handle](bool focused) {
-      if (!is_test_screen(handle)) {
-        skipped_screen = true;
-        return handle.exit(0);
-      }
-      outcome.check(focused, "the main window is shown and has the keyboard focus");
-      focus_before = input_focus();
-      outcome.check(focus_before != None && focus_before != PointerRoot, "the X input focus is on a window");
+    overlay::show_overlay_state(handle, "recording");
+    poll_until(handle, deadline, [&] {
+      auto pill = state(overlay_label);
+      return pill && pill.value().visible && pill.value().outer_position.x == kPillPosition.x &&
+             pill.value().outer_position.y == kPillPosition.y && ready_pages.contains(overlay_label);
+    }, [&, handle](bool placed) {
+      auto pill = state(overlay_label);
+      outcome.check(placed, "the pill is shown at 874,1029 with its page loaded");
+      outcome.check(pill && pill.value().outer_size.width == 172 && pill.value().outer_size.height == 36,
+                    "the pill is 172 x 36");
+      ::Window pill_window = window_at(kPillCentre);
+      outcome.check(pill_window != None && pill_window != focus_before,
+                    "a window other than the focused one lies under the pill's centre");
+      outcome.check(pill_window != None && is_override_redirect(pill_window),
+                    "the window manager can never focus the pill (override-redirect)");
 
-      overlay::show_overlay_state(handle, "recording");
-      poll_until(handle, deadline, [&] {
-        auto pill = state(overlay_label);
-        return pill && pill.value().visible && pill.value().outer_position.x == kPillPosition.x &&
-               pill.value().outer_position.y == kPillPosition.y && ready_pages.contains(overlay_label);
-      }, [&, handle](bool placed) {
-        auto pill = state(overlay_label);
-        outcome.check(placed, "the pill is shown at 874,1029 with its page loaded");
-        outcome.check(pill && pill.value().outer_size.width == 172 && pill.value().outer_size.height == 36,
-                      "the pill is 172 x 36");
-        ::Window pill_window = window_at(kPillCentre);
-        outcome.check(pill_window != None && pill_window != focus_before,
-                      "a window other than the focused one lies under the pill's centre");
-        outcome.check(pill_window != None && is_override_redirect(pill_window),
-                      "the window manager can never focus the pill (override-redirect)");
-
-        click_left_button();
-        poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label); }, [&, handle](bool clicked) {
-          outcome.check(clicked, "the pill's page received the click");
-          XSync(x_display(), False);
-          outcome.check(input_focus() == focus_before, "the X input focus stayed on the main window");
-          outcome.check(main_focused(), "the main window is still the active window");
-          outcome.check(!clicked_pages.contains("main"), "the click reached the pill, not the main window");
-          handle.exit(0);
-        });
+      click_left_button();
+      poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label); }, [&, handle](bool clicked) {
+        outcome.check(clicked, "the pill's page received the click");
+        XSync(x_display(), False);
+        outcome.check(input_focus() == focus_before, "the X input focus stayed on the main window");
+        outcome.check(main_focused(), "the main window is still the active window");
+        outcome.check(!clicked_pages.contains("main"), "the click reached the pill, not the main window");
+        handle.exit(0);
       });
     });
   });
-  if (skipped_screen) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1 (make test runs "
-                                      "xvfb-run -s \"-screen 0 1920x1080x24\")";
-  EXPECT_EQ(code, 0);
+  if (!code) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1 (make test runs "
+                             "xvfb-run -s \"-screen 0 1920x1080x24\")";
+  EXPECT_EQ(*code, 0);
   for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
 }
 
 TEST_F(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteAndToThePill) {
   auto app = build();
   ASSERT_TRUE(app) << app.error();
-  bool skipped_screen = false;
   auto main_got = [&](const std::string& key) {
     return std::count(keys.begin(), keys.end(), std::pair<std::string, std::string>("main", key)) > 0;
   };
-  ::Window focus_before = None;
   ::Window card_window = None;
   std::jthread paster;
 
-  int code = app.value().run([&](AppHandle handle, const RunEvent& event) {
-    if (event.kind != RunEventKind::Ready) return;
-    poll_until(handle, deadline, [this] { return main_focused(); }, [&, handle](bool focused) {
-      if (!is_test_screen(handle)) {
-        skipped_screen = true;
-        return handle.exit(0);
-      }
-      outcome.check(focused, "the main window is shown and has the keyboard focus");
-      focus_before = input_focus();
-
-      overlay::show_assistant_answer(handle, "question", "answer", std::nullopt, true);
-      poll_until(handle, deadline, [&] {
-        auto card = state(overlay_label);
-        return card && card.value().visible && card.value().outer_position.x == kCardPosition.x &&
-               card.value().outer_position.y == kCardPosition.y && ready_pages.contains(overlay_label);
-      }, [&, handle](bool shown) {
-        outcome.check(shown, "the card is shown at 700,681 with its page loaded");
-        if (!shown) return handle.exit(1);
-        // Before a click the arrow keys stay with the application the user types in.
-        press_right_arrow();
-        poll_until(handle, deadline, [&] { return keys_of("main") == 1; }, [&, handle](bool typed) {
-          outcome.check(typed && keys_of(overlay_label) == 0, "an arrow key before the click reached the main window");
-          card_window = window_at(kCardCentre);
-          click_left_button();
-          poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label) && input_focus() == card_window; },
-                     [&, handle](bool taken) {
-            outcome.check(taken, "the clicked card has the X input focus");
-            press_right_arrow();
-            poll_until(handle, deadline, [&] { return keys_of(overlay_label) == 1; }, [&, handle](bool stepped) {
-              outcome.check(stepped && keys_of("main") == 1, "the arrow key after the click reached the card alone");
-              // A paste while the card has the focus goes to the window that had it before.
-              paster = std::jthread([handle] {
-                pipeline::PipelineContext paste;
-                paste.app = handle;
-                paste.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
-                paste.keys = std::make_shared<platform::linux_xcb::XcbKeySender>();
-                (void)pipeline::paste_text(paste, "pasted");
-              });
-              poll_until(handle, deadline, [&] { return main_got("v"); }, [&, handle](bool pasted) {
-                outcome.check(pasted && keys_of(overlay_label) == 1, "the paste keys reached the main window");
-                click_left_button();
-                poll_until(handle, deadline, [&] { return input_focus() == card_window; }, [&, handle](bool again) {
-                  outcome.check(again, "a second click gives the card the focus again");
-                  // The next dictation's pill gives it back at once.
-                  overlay::show_overlay_state(handle, "recording");
-                  poll_until(handle, deadline, [&] { return input_focus() == focus_before; }, [&, handle](bool back) {
-                    outcome.check(back, "the pill gave the focus back to the main window");
-                    handle.exit(0);
-                  });
+  auto code = run_focused(app.value(), [&](AppHandle handle) {
+    overlay::show_assistant_answer(handle, "question", "answer", std::nullopt, true);
+    poll_until(handle, deadline, [&] {
+      auto card = state(overlay_label);
+      return card && card.value().visible && card.value().outer_position.x == kCardPosition.x &&
+             card.value().outer_position.y == kCardPosition.y && ready_pages.contains(overlay_label);
+    }, [&, handle](bool shown) {
+      outcome.check(shown, "the card is shown at 700,681 with its page loaded");
+      if (!shown) return handle.exit(1);
+      // Before a click the arrow keys stay with the application the user types in.
+      press_right_arrow();
+      poll_until(handle, deadline, [&] { return keys_of("main") == 1; }, [&, handle](bool typed) {
+        outcome.check(typed && keys_of(overlay_label) == 0, "an arrow key before the click reached the main window");
+        card_window = window_at(kCardCentre);
+        click_left_button();
+        poll_until(handle, deadline, [&] { return clicked_pages.contains(overlay_label) && input_focus() == card_window; },
+                   [&, handle](bool taken) {
+          outcome.check(taken, "the clicked card has the X input focus");
+          press_right_arrow();
+          poll_until(handle, deadline, [&] { return keys_of(overlay_label) == 1; }, [&, handle](bool stepped) {
+            outcome.check(stepped && keys_of("main") == 1, "the arrow key after the click reached the card alone");
+            // A paste while the card has the focus goes to the window that had it before.
+            paster = std::jthread([handle] {
+              pipeline::PipelineContext paste;
+              paste.app = handle;
+              paste.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
+              paste.keys = std::make_shared<platform::linux_xcb::XcbKeySender>();
+              (void)pipeline::paste_text(paste, "pasted");
+            });
+            poll_until(handle, deadline, [&] { return main_got("v"); }, [&, handle](bool pasted) {
+              outcome.check(pasted && keys_of(overlay_label) == 1, "the paste keys reached the main window");
+              click_left_button();
+              poll_until(handle, deadline, [&] { return input_focus() == card_window; }, [&, handle](bool again) {
+                outcome.check(again, "a second click gives the card the focus again");
+                // The next dictation's pill gives it back at once.
+                overlay::show_overlay_state(handle, "recording");
+                poll_until(handle, deadline, [&] { return input_focus() == focus_before; }, [&, handle](bool back) {
+                  outcome.check(back, "the pill gave the focus back to the main window");
+                  handle.exit(0);
                 });
               });
             });
@@ -288,8 +288,8 @@ TEST_F(OverlayWindow, ClickedCardTakesTheArrowKeysAndGivesTheFocusBackForAPasteA
       });
     });
   });
-  if (skipped_screen) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1";
-  EXPECT_EQ(code, 0);
+  if (!code) GTEST_SKIP() << "the screen is not one 1920 x 1080 monitor at scale 1";
+  EXPECT_EQ(*code, 0);
   for (const auto& failure : outcome.failures) ADD_FAILURE() << failure;
 }
 
