@@ -49,6 +49,7 @@ using util::Json;
 // A key sender that notes when the paste key went out.
 class TimedKeySender final : public platform::KeySender {
  public:
+  platform::PasteStyle focused_style() override { return platform::PasteStyle::Standard; }
   util::Result<std::unique_ptr<platform::KeyEvents>> open() override {
     return std::unique_ptr<platform::KeyEvents>(std::make_unique<Events>(this));
   }
@@ -65,9 +66,7 @@ class TimedKeySender final : public platform::KeySender {
  private:
   struct Events final : platform::KeyEvents {
     explicit Events(TimedKeySender* owner) : owner_(owner) {}
-    util::Status press(platform::ShortcutKey) override { return {}; }
-    util::Status release(platform::ShortcutKey) override { return {}; }
-    util::Status click(platform::ShortcutKey key) override {
+    platform::ChordOutcome post_chord(std::span<const platform::ShortcutKey>, platform::ShortcutKey key) override {
       if (key == platform::ShortcutKey::V) owner_->note_paste();
       return {};
     }
@@ -200,9 +199,8 @@ class Bench {
                                     .multipart_body(std::move(form)));
     (void)app.run_on_main_sync([&] { return clipboard_->write_text("Hello from the benchmark. ").ok(); });
     auto events = keys_->open();
-    (void)events.value()->press(platform::ShortcutKey::Modifier);
-    (void)events.value()->click(platform::ShortcutKey::V);
-    (void)events.value()->release(platform::ShortcutKey::Modifier);
+    const platform::ShortcutKey control[] = {platform::ShortcutKey::Modifier};
+    (void)events.value()->post_chord(control, platform::ShortcutKey::V);
     return ms(Clock::now() - started);
   }
 

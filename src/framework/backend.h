@@ -60,7 +60,20 @@ class BackendHost {
   virtual void on_exit(int code) = 0;
 };
 
-enum class WindowAction { Show, Hide, Minimize, Unminimize, SetFocus, Close };
+// TakeFocusOnClick: a panel takes the keyboard focus when it is clicked, from
+// now until RefuseFocus or Hide. ReturnFocus gives the focus it took back to
+// the window that had it; RefuseFocus and Hide do too.
+enum class WindowAction {
+  Show,
+  Hide,
+  Minimize,
+  Unminimize,
+  SetFocus,
+  TakeFocusOnClick,
+  ReturnFocus,
+  RefuseFocus,
+  Close
+};
 
 struct WindowState {
   bool visible = false;

@@ -56,6 +56,9 @@ util::Status Window::hide() const { return act(core_, label_, WindowAction::Hide
 util::Status Window::minimize() const { return act(core_, label_, WindowAction::Minimize); }
 util::Status Window::unminimize() const { return act(core_, label_, WindowAction::Unminimize); }
 util::Status Window::set_focus() const { return act(core_, label_, WindowAction::SetFocus); }
+util::Status Window::take_focus_on_click() const { return act(core_, label_, WindowAction::TakeFocusOnClick); }
+util::Status Window::return_focus() const { return act(core_, label_, WindowAction::ReturnFocus); }
+util::Status Window::refuse_focus() const { return act(core_, label_, WindowAction::RefuseFocus); }
 util::Status Window::close() const { return act(core_, label_, WindowAction::Close); }
 
 util::Result<bool> Window::is_visible() const {

@@ -26,6 +26,13 @@ class Window {
   util::Status minimize() const;
   util::Status unminimize() const;
   util::Status set_focus() const;
+  // A panel (which never takes the keyboard focus by itself) takes it when
+  // it is clicked, until refuse_focus or hide.
+  util::Status take_focus_on_click() const;
+  // The focus a panel took on a click goes back to the window that had it.
+  util::Status return_focus() const;
+  // As return_focus, and clicks no longer take the focus.
+  util::Status refuse_focus() const;
   // Like the close button: destroys the window; the application keeps running.
   util::Status close() const;
 

@@ -56,6 +56,9 @@ void show_assistant_answer(const framework::AppHandle& app, const std::string& p
       return;
     }
     show_overlay_panel(app, *panel, answer_card_position, kAnswerCardSize);
+    // Its arrow keys need the focus; it is taken only on a click, so typing
+    // in another application never loses it to the card.
+    (void)panel->take_focus_on_click();
     (void)app.emit(util::events::kAssistantAnswer, payload);
     (void)app.emit(util::events::kAssistantFooterState, nullptr);
     for (int delay : {80, 200, 500}) {

@@ -87,4 +87,8 @@ void show_overlay_panel(const framework::AppHandle& app, const framework::Window
 
 void hide_overlay_panel(const framework::Window& panel) { (void)panel.hide(); }
 
+void return_overlay_focus(const framework::AppHandle& app) {
+  if (auto panel = get_overlay_panel(app)) (void)panel->return_focus();
+}
+
 }  // namespace talvero::overlay

@@ -1,6 +1,7 @@
 #pragma once
 // The overlay window "recording_overlay": one small borderless, transparent
-// panel that floats above every window and never takes the keyboard focus.
+// panel that floats above every window and never takes the keyboard focus,
+// except the answer card when it is clicked (for its arrow keys).
 // It is made once (normally by the setup hook), hidden, and afterwards only
 // moved, resized, shown and hidden; it is never closed.
 
@@ -45,7 +46,13 @@ using Placement = framework::LogicalPosition (*)(const framework::Monitor&);
 void show_overlay_panel(const framework::AppHandle& app, const framework::Window& panel, Placement place,
                         framework::LogicalSize size);
 
-// Main thread: hides the panel; a failure is ignored.
+// Main thread: hides the panel (giving back the focus it took); a failure
+// is ignored.
 void hide_overlay_panel(const framework::Window& panel);
+
+// Any thread: a panel that took the focus on a click gives it back to the
+// window that had it, before keys are posted to that window. Waits for the
+// main thread.
+void return_overlay_focus(const framework::AppHandle& app);
 
 }  // namespace talvero::overlay

@@ -33,6 +33,8 @@ void show_pill(const framework::AppHandle& app, std::shared_ptr<OverlayContext> 
                resends = std::move(pill.resend_ms), hide = pill.hide_at_2000_ms] {
     auto panel = ensure_overlay_panel(app);
     if (!panel) return;
+    // A pill never keeps the focus a card took: the next paste must reach the application.
+    (void)panel->refuse_focus();
     show_overlay_panel(app, *panel, overlay_pill_position, size);
     (void)app.emit(event, payload);
     for (int delay : resends) {

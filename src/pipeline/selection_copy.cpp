@@ -53,17 +53,24 @@ std::string selection_marker(std::uint64_t unix_nanoseconds) {
 
 util::Result<CopiedSelection> copy_selected_text(const PipelineContext& context) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
-  const std::optional<std::string> saved = read_clipboard(context);
+  const platform::PasteStyle style = focused_paste_style(context);
   auto now = unix_nanoseconds(context);
   if (!now) return util::fail(now.error());
   CopiedSelection copied{std::nullopt, selection_marker(now.value())};
+  if (style == platform::PasteStyle::PrimarySelection) {
+    // Such a terminal has no copy key; what is selected in it is the primary selection.
+    auto selected = context.app.run_on_main_sync([&] { return context.clipboard->read_primary_text(); });
+    if (selected) copied.last_read = selected.value();
+    return copied;
+  }
+  const std::optional<std::string> saved = read_clipboard(context);
   if (auto written = write_clipboard(context, copied.marker); !written) return util::fail(written.error());
 
   {
     // From here on the user's text goes back on the clipboard however this
     // block is left (a fault of the key sender included).
     const ClipboardGiveBack give_back{context, saved.value_or(std::string())};
-    auto posted = post_control_shortcut(context, platform::ShortcutKey::C, kCopyShortcutFailedPrefix);
+    auto posted = post_shortcut(context, style, Shortcut::Copy, kCopyShortcutFailedPrefix);
     if (!posted) return util::fail(posted.error());
     for (int poll = 0; poll < kPolls; ++poll) {
       context.sleep(kPollPause);

@@ -19,12 +19,16 @@ struct CopiedSelection {
   std::string marker;
 };
 
-// Saves the clipboard's text, writes the marker, posts Control+C, then polls
+// Saves the clipboard's text, writes the marker, posts the copy shortcut in
+// the focused window's form (Control+C; Control+Shift+C in a terminal), then polls
 // up to 10 times, 50 ms apart (through the context's sleeper), stopping at
 // the first read that is not the marker; then writes back the saved text (""
 // when none was saved). Fails with the clipboard's, clock's or key sender's
 // text ("Copy shortcut failed: {}" for a refused C key or Control release),
 // the saved text written back first when the marker was already written.
+// A terminal that pastes the primary selection has no copy key: its
+// selection is read from the primary selection, and the clipboard is left
+// alone.
 util::Result<CopiedSelection> copy_selected_text(const PipelineContext& context);
 
 }  // namespace talvero::pipeline

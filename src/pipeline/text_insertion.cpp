@@ -25,6 +25,12 @@ bool is_dropped_control(char32_t code_point) {
   return code_point == 0x00 || code_point == 0x08 || code_point == 0x0B || code_point == 0x0C;
 }
 
+// Control characters (C0, DEL, C1) other than tab: a terminal would act on
+// them (ESC starts an escape sequence, a line break runs the command line).
+bool is_terminal_control(char32_t code_point) {
+  return (code_point < 0x20 && code_point != '\t') || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
 util::Status write_clipboard(const PipelineContext& context, const std::string& text) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
   auto written = context.clipboard->write_text(text);
@@ -33,28 +39,44 @@ util::Status write_clipboard(const PipelineContext& context, const std::string& 
   return written;
 }
 
-// The clipboard half of a paste, on the main thread: puts `text` there and
-// answers the text to bring back afterwards (none: nothing to bring back).
-util::Result<std::optional<std::string>> swap_in(const PipelineContext& context, const std::string& text) {
+// What a paste replaced: the texts to bring back afterwards (none: nothing
+// to bring back).
+struct Replaced {
+  std::optional<std::string> clipboard;
+  std::optional<std::string> primary;
+};
+
+// The clipboard half of a paste, on the main thread: puts `text` on the
+// clipboard, and on the primary selection too where that is what the
+// focused window pastes.
+util::Result<Replaced> swap_in(const PipelineContext& context, const std::string& text, platform::PasteStyle style) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
   // The read may run a nested main loop; the pending restore is looked at
   // only after it, so a restore that ran meanwhile is seen as done.
-  auto saved = context.paste_restore->saved_text_for(context.clipboard->read_text());
+  Replaced replaced{context.paste_restore->saved_text_for(context.clipboard->read_text()), std::nullopt};
   if (auto written = write_clipboard(context, text); !written) return util::fail(written.error());
-  return saved;
+  if (style == platform::PasteStyle::PrimarySelection) {
+    replaced.primary = context.clipboard->read_primary_text();
+    if (auto written = context.clipboard->write_primary_text(text); !written) return util::fail(written.error());
+  }
+  return replaced;
 }
 
-// On the main thread: brings `saved` back after the delay, unless the
-// clipboard no longer holds exactly `pasted` or a later write took over.
-void schedule_restore(const PipelineContext& context, std::string pasted, std::string saved) {
-  const auto ticket = context.paste_restore->arm({std::move(pasted), std::move(saved)});
+// On the main thread: brings the replaced texts back after the delay, each
+// only while its selection still holds exactly `pasted`, the clipboard's
+// also only when no later write took over.
+void schedule_restore(const PipelineContext& context, std::string pasted, Replaced replaced) {
+  std::optional<std::uint64_t> ticket;
+  if (replaced.clipboard) ticket = context.paste_restore->arm({pasted, std::move(*replaced.clipboard)});
   // The timer holds the clipboard and the restore, never the application.
   (void)context.app.run_on_main_after(
-      kRestoreDelay, [clipboard = context.clipboard, restore = context.paste_restore, ticket] {
-        auto pending = restore->take(ticket);
-        if (!pending) return;
-        auto current = clipboard->read_text();
-        if (current && *current == pending->pasted) (void)clipboard->write_text(pending->saved);
+      kRestoreDelay, [clipboard = context.clipboard, restore = context.paste_restore, ticket,
+                      pasted = std::move(pasted), primary = std::move(replaced.primary)] {
+        if (auto pending = ticket ? restore->take(*ticket) : std::nullopt) {
+          auto current = clipboard->read_text();
+          if (current && *current == pending->pasted) (void)clipboard->write_text(pending->saved);
+        }
+        if (primary && clipboard->read_primary_text() == pasted) (void)clipboard->write_primary_text(*primary);
       });
 }
 
@@ -90,17 +112,31 @@ std::string normalize_insert_text(std::string_view text) {
   return out;
 }
 
+std::string strip_terminal_controls(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const util::Utf8Char c = util::decode_utf8_char(text, pos);
+    if (!c.valid || !is_terminal_control(c.code_point)) out.append(text.substr(pos, c.length));
+    pos += c.length;
+  }
+  return out;
+}
+
 util::Status paste_text(const PipelineContext& context, const std::string& text) {
   if (text.empty()) return {};
-  auto swapped = context.app.run_on_main_sync([&] { return swap_in(context, text); });
+  const platform::PasteStyle style = focused_paste_style(context);
+  const std::string pasted = style == platform::PasteStyle::Standard ? text : strip_terminal_controls(text);
+  if (pasted.empty()) return {};
+  auto swapped = context.app.run_on_main_sync([&] { return swap_in(context, pasted, style); });
   if (!swapped) return util::fail(swapped.error());
   if (!swapped.value()) return util::fail(swapped.value().error());
 
-  auto posted = post_control_shortcut(context, platform::ShortcutKey::V, kPasteShortcutFailedPrefix);
+  auto posted = post_shortcut(context, style, Shortcut::Paste, kPasteShortcutFailedPrefix);
   if (!posted) return posted;
 
-  if (const std::optional<std::string>& saved = swapped.value().value()) {
-    (void)context.app.run_on_main_sync([&] { schedule_restore(context, text, *saved); });
+  Replaced& replaced = swapped.value().value();
+  if (replaced.clipboard || replaced.primary) {
+    (void)context.app.run_on_main_sync([&] { schedule_restore(context, pasted, std::move(replaced)); });
   }
   return {};
 }

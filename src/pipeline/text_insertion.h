@@ -15,8 +15,13 @@ namespace talvero::pipeline {
 // Trimmed, U+0000/U+0008/U+000B/U+000C removed, white-space runs joined by one space.
 std::string normalize_insert_text(std::string_view text);
 
-// Clipboard write + paste shortcut; restores the previous clipboard text
-// 250 ms later when nothing replaced the pasted text meanwhile.
+// What a terminal is given to paste: the text without control characters
+// other than tab.
+std::string strip_terminal_controls(std::string_view text);
+
+// Clipboard write + paste shortcut (in a terminal: the text without control
+// characters, and the terminal's own paste keys); restores the previous
+// clipboard text 250 ms later when nothing replaced the pasted text meanwhile.
 util::Status paste_text(const PipelineContext& context, const std::string& text);
 
 util::Status set_pasteboard_text(const PipelineContext& context, const std::string& text);

@@ -1,7 +1,8 @@
 #pragma once
-// The system clipboard as plain text. Every call runs on the main thread (the
-// desktop's clipboard belongs to the GUI toolkit); callers on other threads
-// post themselves there.
+// The system clipboard as plain text, and the primary selection (the text
+// last selected, which some terminals paste). Every call runs on the main
+// thread (the desktop's selections belong to the GUI toolkit); callers on
+// other threads post themselves there.
 
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ class Clipboard {
   // when there is no clipboard, else with "Unknown error while interacting
   // with the clipboard: {}".
   virtual util::Status write_text(const std::string& text) = 0;
+  // The same for the primary selection.
+  virtual std::optional<std::string> read_primary_text() = 0;
+  virtual util::Status write_primary_text(const std::string& text) = 0;
 };
 
 }  // namespace talvero::platform

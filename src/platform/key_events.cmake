@@ -1,9 +1,12 @@
 # Posted key events: XTest through XCB used by the application (XCB reports
-# errors per request, with no process-wide handler to swap), and the
-# scriptable fake used by tests.
+# errors per request, with no process-wide handler to swap) with the table of
+# terminal emulators, and the scriptable fake used by tests.
 pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb xcb-xtest)
 
-add_library(talvero_key_events STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/xcb_key_sender.cpp)
+add_library(talvero_key_events STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/linux/terminal_emulators.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/xcb_key_sender.cpp
+)
 target_include_directories(talvero_key_events PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(talvero_key_events PUBLIC talvero_util PRIVATE PkgConfig::XCB_XTEST)
 talvero_warnings(talvero_key_events)

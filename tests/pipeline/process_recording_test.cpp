@@ -82,6 +82,7 @@ const std::string kPasteFailed = "Failed to insert text, text is copied to clipb
 // A fault below the pipeline: the key sender throws instead of answering.
 class ThrowingKeySender final : public platform::KeySender {
  public:
+  platform::PasteStyle focused_style() override { return platform::PasteStyle::Standard; }
   util::Result<std::unique_ptr<platform::KeyEvents>> open() override { throw std::runtime_error("keys blew up"); }
 };
 

@@ -75,6 +75,31 @@ std::vector<RewriteCase> cases() {
        .clipboard_writes = {kMarker, "PREV", "Short."},
        .log_tail = "Replacement text: Short.",
        .requested = true},
+      {.name = "in a terminal the copy and paste keys take Shift (Control+C would interrupt)",
+       .arrange =
+           [](AssistantHarness& h) {
+             h.keys->set_focused_style(platform::PasteStyle::Terminal);
+             selects(h, "Some text"), improves_to(h, R"({"improved":"Short."})");
+           },
+       .events = {event_line("transcription-completed", Json("Short.")), kInserted, completed_answer(kPrompt, "Short."),
+                  kHideOverlay},
+       .keys = {"open", "press Modifier", "press Shift", "click C", "release Shift", "release Modifier", "open",
+                "press Modifier", "press Shift", "click V", "release Shift", "release Modifier"},
+       .sleeps = {50ms},
+       .clipboard_writes = {kMarker, "PREV", "Short."},
+       .requested = true},
+      {.name = "in xterm the selection is read from the primary selection, and no copy key is sent",
+       .arrange =
+           [](AssistantHarness& h) {
+             h.keys->set_focused_style(platform::PasteStyle::PrimarySelection);
+             h.clipboard->set_primary_text("Some text");
+             improves_to(h, R"({"improved":"Short."})");
+           },
+       .events = {event_line("transcription-completed", Json("Short.")), kInserted, completed_answer(kPrompt, "Short."),
+                  kHideOverlay},
+       .keys = {"open", "press Shift", "click Insert", "release Shift"},
+       .clipboard_writes = {"Short."},
+       .requested = true},
       {.name = "nothing selected: the marker stays for all ten polls",
        .arrange = [](AssistantHarness&) {},
        .events = {no_selection, kHideOverlay},

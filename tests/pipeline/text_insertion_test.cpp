@@ -236,6 +236,47 @@ TEST_F(TextInsertion, InsertWithFallbackFailureTable) {
   }
 }
 
+// A terminal gets its own paste keys (Control+V would insert a literal ^V)
+// and text without the control characters that would drive it; xterm
+// pastes the primary selection, which is given back like the clipboard.
+TEST_F(TextInsertion, TerminalsGetTheirPasteKeysAndNoControlCharacters) {
+  const std::string text = "ls\x1b[31m\a -l\tx\u009bz\x7f\r\n";
+  const std::string stripped = "ls[31m -l\txz";
+  struct Case {
+    platform::PasteStyle style;
+    std::vector<std::string> keys;
+    std::optional<std::string> primary_while_pasted;
+  };
+  const std::vector<Case> cases = {
+      {platform::PasteStyle::Terminal,
+       {"open", "press Modifier", "press Shift", "click V", "release Shift", "release Modifier"},
+       "selected before"},
+      {platform::PasteStyle::PrimarySelection, {"open", "press Shift", "click Insert", "release Shift"}, stripped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    keys->clear();
+    keys->set_focused_style(c.style);
+    clipboard->set_text("before");
+    clipboard->set_primary_text("selected before");
+
+    ASSERT_TRUE(paste_text(context, text));
+    EXPECT_EQ(keys->posted(), c.keys);
+    EXPECT_EQ(clipboard->text(), stripped);
+    EXPECT_EQ(clipboard->primary_text(), c.primary_while_pasted);
+    advance(250ms);
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_EQ(clipboard->primary_text(), "selected before");
+  }
+}
+
+TEST_F(TextInsertion, OtherApplicationsGetTheTextAsItIs) {
+  const std::string text = "a\x1b[1mb";
+  ASSERT_TRUE(paste_text(context, text));
+  EXPECT_EQ(clipboard->text(), text);
+  EXPECT_EQ(keys->posted(), kPasteKeys);
+}
+
 TEST_F(TextInsertion, PipelineInsertionAddsOneSpace) {
   insert_pipeline_text(context, "  hello\n\nworld ");
   EXPECT_EQ(clipboard->writes(), std::vector<std::string>{"hello world "});

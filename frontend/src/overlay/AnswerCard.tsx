@@ -5,8 +5,9 @@ import { shownEntry, type AnswerPayload, type Thread } from "./answerThread";
 import type { FooterState } from "./overlayState";
 import { StatePill } from "./StatePill";
 
-// The overlay window never takes the keyboard focus, so the card's buttons act
-// on pointer-down and stay out of the focus order.
+// The overlay window takes the keyboard focus only when the card is clicked
+// (for its arrow keys), so the card's buttons act on pointer-down and stay
+// out of the focus order.
 function CardButton({
   label,
   title,

@@ -92,6 +92,7 @@ void WebWindow::build(const std::string& url) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(&WebWindow::on_create), this);
+  if (config_.panel) g_signal_connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_panel_click), this);
   g_signal_connect(widget, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
   if (config_.transparent) make_transparent();
 
@@ -151,6 +152,8 @@ void WebWindow::act(WindowAction action) {
       gtk_widget_show(GTK_WIDGET(window));
       break;
     case WindowAction::Hide:
+      focus_on_click_ = false;
+      panel_focus_.give_back(gtk_widget_get_window(GTK_WIDGET(window)));
       gtk_widget_hide(GTK_WIDGET(window));
       break;
     case WindowAction::Minimize:
@@ -162,6 +165,16 @@ void WebWindow::act(WindowAction action) {
     case WindowAction::SetFocus:
       // A panel is never activated.
       if (config_.focusable && !config_.panel) gtk_window_present(window);
+      break;
+    case WindowAction::TakeFocusOnClick:
+      focus_on_click_ = config_.panel;
+      break;
+    case WindowAction::ReturnFocus:
+      panel_focus_.give_back(gtk_widget_get_window(GTK_WIDGET(window)));
+      break;
+    case WindowAction::RefuseFocus:
+      focus_on_click_ = false;
+      panel_focus_.give_back(gtk_widget_get_window(GTK_WIDGET(window)));
       break;
     case WindowAction::Close:
       gtk_widget_destroy(GTK_WIDGET(window));  // may delete this
@@ -293,6 +306,15 @@ gboolean WebWindow::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDe
       webkit_policy_decision_ignore(decision);
       return TRUE;
   }
+  return FALSE;
+}
+
+// Runs before the view's own handler, which still gets the click.
+gboolean WebWindow::on_panel_click(GtkWidget* view, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!self->focus_on_click_) return FALSE;
+  self->panel_focus_.take(gtk_widget_get_window(GTK_WIDGET(self->window_.get())), event->time);
+  gtk_widget_grab_focus(view);
   return FALSE;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/backend.h"
 #include "framework/gtk/gobject_ptr.h"
 #include "framework/gtk/main_task_queue.h"
+#include "framework/gtk/panel_focus.h"
 #include "framework/rgba_image.h"
 #include "util/result.h"
 
@@ -66,6 +67,7 @@ class WebWindow {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_panel_click(GtkWidget* view, GdkEventButton* event, gpointer self);
   // The bodies of the callbacks above, run inside their guards.
   void receive_message(JSCValue* value, WebKitScriptMessageReply* reply);
   static gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -76,6 +78,8 @@ class WebWindow {
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<WebKitWebView> view_;
   bool destroyed_ = false;
+  bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and RefuseFocus or Hide
+  PanelFocus panel_focus_;
 };
 
 }  // namespace talvero::framework::gtk

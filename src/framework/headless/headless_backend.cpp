@@ -20,6 +20,9 @@ std::string action_name(WindowAction action) {
     case WindowAction::Minimize: return "minimize";
     case WindowAction::Unminimize: return "unminimize";
     case WindowAction::SetFocus: return "set_focus";
+    case WindowAction::TakeFocusOnClick: return "take_focus_on_click";
+    case WindowAction::ReturnFocus: return "return_focus";
+    case WindowAction::RefuseFocus: return "refuse_focus";
     case WindowAction::Close: return "close";
   }
   return "unknown";
@@ -390,6 +393,12 @@ util::Status HeadlessBackend::window_action(std::string_view label, WindowAction
         for (auto& [other_label, other] : windows_) other.focused = false;
         window->focused = true;
       }
+      break;
+    case WindowAction::TakeFocusOnClick:
+      break;
+    case WindowAction::ReturnFocus:
+    case WindowAction::RefuseFocus:
+      window->focused = false;
       break;
     case WindowAction::Close:
       window->destroyed = true;

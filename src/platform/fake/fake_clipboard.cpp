@@ -34,6 +34,32 @@ util::Status FakeClipboard::write_text(const std::string& text) {
   return {};
 }
 
+std::optional<std::string> FakeClipboard::read_primary_text() {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  if (absent_) return std::nullopt;
+  return primary_;
+}
+
+util::Status FakeClipboard::write_primary_text(const std::string& text) {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  if (absent_) return util::fail(std::string(kClipboardNotSupportedText));
+  if (refusal_) return util::fail("Unknown error while interacting with the clipboard: " + *refusal_);
+  primary_ = text;
+  return {};
+}
+
+void FakeClipboard::set_primary_text(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  primary_ = std::move(text);
+}
+
+std::optional<std::string> FakeClipboard::primary_text() const {
+  std::lock_guard lock(mutex_);
+  return primary_;
+}
+
 void FakeClipboard::set_text(std::string text) {
   std::lock_guard lock(mutex_);
   text_ = std::move(text);

@@ -1,7 +1,8 @@
 #pragma once
 // A clipboard for tests: it holds a text, content that is not text, or
 // nothing; it can refuse writes or be absent altogether, and it counts calls
-// made off the thread the test names as the main thread.
+// made off the thread the test names as the main thread. Its primary
+// selection holds a text or nothing, and follows the same switches.
 
 #include <functional>
 #include <mutex>
@@ -17,8 +18,11 @@ class FakeClipboard final : public Clipboard {
  public:
   std::optional<std::string> read_text() override;
   util::Status write_text(const std::string& text) override;
+  std::optional<std::string> read_primary_text() override;
+  util::Status write_primary_text(const std::string& text) override;
 
   void set_text(std::string text);
+  void set_primary_text(std::optional<std::string> text);
   // Content that is not text (an image, say): read_text finds none.
   void set_non_text();
   // No clipboard on this system: reads find nothing, writes fail with
@@ -32,6 +36,7 @@ class FakeClipboard final : public Clipboard {
 
   // The test's view, without the switches.
   std::optional<std::string> text() const;
+  std::optional<std::string> primary_text() const;
   bool holds_non_text() const;
   std::vector<std::string> writes() const;  // every stored write, in order
   int off_main_calls() const;
@@ -41,6 +46,7 @@ class FakeClipboard final : public Clipboard {
 
   mutable std::mutex mutex_;
   std::optional<std::string> text_;
+  std::optional<std::string> primary_;
   bool non_text_ = false;
   bool absent_ = false;
   std::optional<std::string> refusal_;

@@ -10,10 +10,14 @@ std::string key_name(ShortcutKey key) {
   switch (key) {
     case ShortcutKey::Modifier:
       return "Modifier";
+    case ShortcutKey::Shift:
+      return "Shift";
     case ShortcutKey::V:
       return "V";
     case ShortcutKey::C:
       return "C";
+    case ShortcutKey::Insert:
+      return "Insert";
   }
   return "?";
 }
@@ -21,17 +25,21 @@ std::string key_name(ShortcutKey key) {
 class FakeKeyEvents final : public KeyEvents {
  public:
   explicit FakeKeyEvents(std::shared_ptr<FakeKeySender::Log> log) : log_(std::move(log)) {}
-  util::Status press(ShortcutKey key) override {
-    return log_->record(FakeKeySender::Step::Press, "press " + key_name(key));
-  }
-  util::Status release(ShortcutKey key) override {
-    return log_->record(FakeKeySender::Step::Release, "release " + key_name(key));
-  }
-  util::Status click(ShortcutKey key) override {
-    auto clicked = log_->record(FakeKeySender::Step::Click, "click " + key_name(key));
+
+  ChordOutcome post_chord(std::span<const ShortcutKey> held, ShortcutKey key) override {
+    ChordOutcome outcome;
+    for (ShortcutKey down : held) {
+      outcome.press = log_->record(FakeKeySender::Step::Press, "press " + key_name(down));
+      if (!outcome.press) return outcome;
+    }
+    outcome.key = log_->record(FakeKeySender::Step::Click, "click " + key_name(key));
     // Run outside the log's lock: the reaction may post keys itself.
-    if (auto reaction = log_->reaction(key); clicked && reaction) reaction();
-    return clicked;
+    if (auto reaction = log_->reaction(key); outcome.key && reaction) reaction();
+    for (auto up = held.rbegin(); up != held.rend(); ++up) {
+      auto released = log_->record(FakeKeySender::Step::Release, "release " + key_name(*up));
+      if (outcome.release) outcome.release = std::move(released);
+    }
+    return outcome;
   }
 
  private:
@@ -51,6 +59,16 @@ std::function<void()> FakeKeySender::Log::reaction(ShortcutKey key) {
   std::lock_guard lock(mutex);
   auto found = reactions.find(key);
   return found == reactions.end() ? std::function<void()>() : found->second;
+}
+
+PasteStyle FakeKeySender::focused_style() {
+  std::lock_guard lock(log_->mutex);
+  return log_->style;
+}
+
+void FakeKeySender::set_focused_style(PasteStyle style) {
+  std::lock_guard lock(log_->mutex);
+  log_->style = style;
 }
 
 util::Result<std::unique_ptr<KeyEvents>> FakeKeySender::open() {

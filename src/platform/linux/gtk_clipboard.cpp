@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::string_view kUnknownErrorPrefix = "Unknown error while interacting with the clipboard: ";
 
-::GtkClipboard* default_clipboard() {
+::GtkClipboard* selection_of(GdkAtom selection) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return nullptr;
-  return gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
+  return gtk_clipboard_get_for_display(display, selection);
 }
 
 struct GFreer {
@@ -38,18 +38,14 @@ void hand_out_offer(::GtkClipboard*, GtkSelectionData* selection, guint, gpointe
 
 void forget_offer(::GtkClipboard*, gpointer data) { std::unique_ptr<Offer> owned(static_cast<Offer*>(data)); }
 
-}  // namespace
-
-std::optional<std::string> GtkClipboard::read_text() {
-  ::GtkClipboard* clipboard = default_clipboard();
+std::optional<std::string> read_selection(::GtkClipboard* clipboard) {
   if (!clipboard) return std::nullopt;
   std::unique_ptr<gchar, GFreer> text(gtk_clipboard_wait_for_text(clipboard));
   if (!text) return std::nullopt;
   return std::string(text.get());
 }
 
-util::Status GtkClipboard::write_text(const std::string& text) {
-  ::GtkClipboard* clipboard = default_clipboard();
+util::Status write_selection(::GtkClipboard* clipboard, const std::string& text) {
   if (!clipboard) return util::fail(std::string(kClipboardNotSupportedText));
 
   std::unique_ptr<GtkTargetList, TargetListUnref> list(gtk_target_list_new(nullptr, 0));
@@ -68,8 +64,26 @@ util::Status GtkClipboard::write_text(const std::string& text) {
     return util::fail(std::string(kUnknownErrorPrefix) + "gtk_clipboard_set_with_data returned false");
   }
   (void)offer.release();
-  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
   return {};
+}
+
+}  // namespace
+
+std::optional<std::string> GtkClipboard::read_text() { return read_selection(selection_of(GDK_SELECTION_CLIPBOARD)); }
+
+util::Status GtkClipboard::write_text(const std::string& text) {
+  ::GtkClipboard* clipboard = selection_of(GDK_SELECTION_CLIPBOARD);
+  auto written = write_selection(clipboard, text);
+  if (written) gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+  return written;
+}
+
+std::optional<std::string> GtkClipboard::read_primary_text() {
+  return read_selection(selection_of(GDK_SELECTION_PRIMARY));
+}
+
+util::Status GtkClipboard::write_primary_text(const std::string& text) {
+  return write_selection(selection_of(GDK_SELECTION_PRIMARY), text);
 }
 
 }  // namespace talvero::platform::linux_gtk

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's CLIPBOARD selection through GTK. Main thread only, with GTK
+// The desktop's CLIPBOARD and PRIMARY selections through GTK. Main thread only, with GTK
 // started on a display (the GTK backend does that).
 
 #include "platform/clipboard.h"
@@ -15,6 +15,9 @@ class GtkClipboard final : public Clipboard {
   // Takes the selection; the text is offered in every text form and marked
   // for a clipboard manager to keep after the process ends.
   util::Status write_text(const std::string& text) override;
+  // As above for PRIMARY, which a clipboard manager does not keep.
+  std::optional<std::string> read_primary_text() override;
+  util::Status write_primary_text(const std::string& text) override;
 };
 
 }  // namespace talvero::platform::linux_gtk

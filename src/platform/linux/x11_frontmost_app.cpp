@@ -1,5 +1,8 @@
 #include "platform/linux/x11_frontmost_app.h"
 
+// Before Xlib, which defines Status as a macro.
+#include "platform/linux/terminal_emulators.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,14 +56,8 @@ std::optional<unsigned long> cardinal_property(Display* display, Window window, 
 }
 
 std::optional<std::string> app_name(Display* display, Window window) {
-  // WM_CLASS holds two NUL-ended strings: the instance, then the class.
   if (auto wm_class = text_property(display, window, XA_WM_CLASS, XA_STRING)) {
-    auto first_end = wm_class->find('\0');
-    if (first_end != std::string::npos && first_end + 1 < wm_class->size()) {
-      std::string cls = wm_class->substr(first_end + 1);
-      if (auto end = cls.find('\0'); end != std::string::npos) cls.resize(end);
-      if (!cls.empty()) return cls;
-    }
+    if (auto parsed = parse_wm_class(*wm_class)) return parsed->class_name;
   }
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
   if (pid_atom == None) return std::nullopt;

@@ -8,9 +8,13 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/linux/terminal_emulators.h"
 
 namespace talvero::platform::linux_xcb {
 
@@ -30,8 +34,16 @@ constexpr std::array<xcb_keysym_t, 12> kInterferingKeysyms = {
 // Keycodes of the keys on the ANSI layout (evdev code + 8), used when the
 // keyboard map has no key for the keysym.
 constexpr xcb_keycode_t kLeftControlPosition = 37;
+constexpr xcb_keycode_t kLeftShiftPosition = 50;
 constexpr xcb_keycode_t kVPosition = 55;
 constexpr xcb_keycode_t kCPosition = 54;
+constexpr xcb_keycode_t kInsertPosition = 118;
+
+// How far up from the focused window WM_CLASS is looked for (toolkits focus
+// a child of the window the class is set on).
+constexpr int kMaxAncestors = 8;
+// WM_CLASS is read up to this many 32-bit units.
+constexpr uint32_t kWmClassLength = 256;
 
 struct Disconnect {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -59,6 +71,8 @@ class KeyboardMap {
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
     syms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
   }
+
+  bool empty() const { return per_code_ == 0; }
 
   // The key that gives `sym` without a shift level if there is one, else
   // any key that gives it; `fallback` when none does. X applications match
@@ -104,46 +118,184 @@ void wait_for_release(xcb_connection_t* connection, const std::vector<xcb_keycod
   }
 }
 
-class XcbKeyEvents final : public KeyEvents {
- public:
-  XcbKeyEvents(Connection connection, const KeyboardMap& map)
-      : connection_(std::move(connection)),
-        codes_{map.code_of(XK_Control_L, kLeftControlPosition), map.code_of(XK_v, kVPosition),
-               map.code_of(XK_c, kCPosition)} {}
+// The keycodes of the shortcut keys, by ShortcutKey.
+using ShortcutCodes = std::array<xcb_keycode_t, 5>;
 
-  util::Status press(ShortcutKey key) override { return post(XCB_KEY_PRESS, key); }
-  util::Status release(ShortcutKey key) override { return post(XCB_KEY_RELEASE, key); }
-  util::Status click(ShortcutKey key) override {
-    if (auto pressed = press(key); !pressed) return pressed;
-    return release(key);
+ShortcutCodes shortcut_codes(const KeyboardMap& map) {
+  return {map.code_of(XK_Control_L, kLeftControlPosition), map.code_of(XK_Shift_L, kLeftShiftPosition),
+          map.code_of(XK_v, kVPosition), map.code_of(XK_c, kCPosition), map.code_of(XK_Insert, kInsertPosition)};
+}
+
+Connection connect_with_xtest() {
+  Connection connection(xcb_connect(nullptr, nullptr));
+  if (xcb_connection_has_error(connection.get())) return nullptr;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection.get(), &xcb_test_id);
+  if (!xtest || !xtest->present) return nullptr;
+  return connection;
+}
+
+xcb_window_t root_of(xcb_connection_t* connection) {
+  return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+std::optional<std::string> string_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                           xcb_atom_t type) {
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, name, type, 0, kWmClassLength), nullptr));
+  if (!reply || reply->type != type || reply->format != 8) return std::nullopt;
+  const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+xcb_window_t active_window(xcb_connection_t* connection, xcb_atom_t net_active_window) {
+  if (net_active_window == XCB_ATOM_NONE) return XCB_NONE;
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, root_of(connection), net_active_window, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+      xcb_get_property_value_length(reply.get()) < 4)
+    return XCB_NONE;
+  return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+xcb_window_t window_under_pointer(xcb_connection_t* connection) {
+  Reply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root_of(connection)), nullptr));
+  return reply ? reply->child : xcb_window_t{XCB_NONE};
+}
+
+// The window that receives typed keys: the input focus, or while the focus
+// follows the pointer, the active window or else the one under the pointer.
+xcb_window_t key_window(xcb_connection_t* connection, xcb_atom_t net_active_window) {
+  Reply<xcb_get_input_focus_reply_t> focus(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  if (!focus) return XCB_NONE;
+  if (focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT) return focus->focus;
+  if (xcb_window_t active = active_window(connection, net_active_window); active != XCB_NONE) return active;
+  return window_under_pointer(connection);
+}
+
+xcb_window_t parent_of(xcb_connection_t* connection, xcb_window_t window) {
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+  if (!tree || tree->parent == tree->root) return XCB_NONE;
+  return tree->parent;
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, std::string_view name) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool is_mapping_change(const xcb_generic_event_t& event) { return (event.response_type & 0x7f) == XCB_MAPPING_NOTIFY; }
+
+}  // namespace
+
+// The sender's connection and what it knows of the server. Guarded by
+// `mutex`; held by every opened instance, so it outlives the sender if need be.
+struct XcbKeySender::Link {
+  std::mutex mutex;
+  Connection connection;
+  std::optional<KeyboardMap> map;
+  xcb_atom_t net_active_window = XCB_ATOM_NONE;
+
+  // The live connection, opened again when there is none or the server
+  // dropped it; none when no server with XTEST answers. Under `mutex`.
+  xcb_connection_t* connected() {
+    if (connection && !xcb_connection_has_error(connection.get())) {
+      take_mapping_changes();
+      return connection.get();
+    }
+    map.reset();
+    connection = connect_with_xtest();
+    if (!connection) return nullptr;
+    map.emplace(connection.get());
+    net_active_window = intern(connection.get(), "_NET_ACTIVE_WINDOW");
+    return connection.get();
   }
 
  private:
-  util::Status post(uint8_t type, ShortcutKey key) {
-    xcb_connection_t* connection = connection_.get();
-    const xcb_keycode_t code = codes_[static_cast<std::size_t>(key)];
-    auto cookie = xcb_test_fake_input_checked(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
-    if (error) return util::fail("the X server refused a key event (X error " + std::to_string(error->error_code) + ")");
-    if (xcb_connection_has_error(connection)) return util::fail("the connection to the X server was lost");
-    return {};
+  // Every client is sent MappingNotify; a changed layout is read again
+  // before keys are looked up, so Control+V always uses the layout's V.
+  void take_mapping_changes() {
+    bool changed = false;
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) changed |= is_mapping_change(*event);
+    if (changed || map->empty()) map.emplace(connection.get());
+  }
+};
+
+namespace {
+
+class XcbKeyEvents final : public KeyEvents {
+ public:
+  XcbKeyEvents(std::shared_ptr<XcbKeySender::Link> link, std::unique_lock<std::mutex> lock)
+      : link_(std::move(link)), lock_(std::move(lock)), codes_(shortcut_codes(*link_->map)) {}
+
+  // All events go out in one flush and are checked with one round trip.
+  // A refused press is therefore only known after the click was posted too.
+  ChordOutcome post_chord(std::span<const ShortcutKey> held, ShortcutKey key) override {
+    struct Sent {
+      xcb_void_cookie_t cookie;
+      util::Status ChordOutcome::*part;
+    };
+    std::vector<Sent> sent;
+    for (ShortcutKey down : held) sent.push_back({fake_key(XCB_KEY_PRESS, down), &ChordOutcome::press});
+    sent.push_back({fake_key(XCB_KEY_PRESS, key), &ChordOutcome::key});
+    sent.push_back({fake_key(XCB_KEY_RELEASE, key), &ChordOutcome::key});
+    for (auto up = held.rbegin(); up != held.rend(); ++up) {
+      sent.push_back({fake_key(XCB_KEY_RELEASE, *up), &ChordOutcome::release});
+    }
+
+    ChordOutcome outcome;
+    xcb_connection_t* connection = link_->connection.get();
+    for (const Sent& request : sent) {
+      Reply<xcb_generic_error_t> error(xcb_request_check(connection, request.cookie));
+      util::Status& part = outcome.*request.part;
+      if (error && part) {
+        part = util::fail("the X server refused a key event (X error " + std::to_string(error->error_code) + ")");
+      }
+    }
+    // The next instance connects again.
+    if (xcb_connection_has_error(connection)) outcome.press = util::fail("the connection to the X server was lost");
+    return outcome;
   }
 
-  Connection connection_;
-  std::array<xcb_keycode_t, 3> codes_;  // by ShortcutKey
+ private:
+  xcb_void_cookie_t fake_key(uint8_t type, ShortcutKey key) {
+    return xcb_test_fake_input_checked(link_->connection.get(), type, codes_[static_cast<std::size_t>(key)],
+                                       XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+
+  std::shared_ptr<XcbKeySender::Link> link_;
+  std::unique_lock<std::mutex> lock_;
+  ShortcutCodes codes_;
 };
 
 }  // namespace
 
-util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
-  Connection connection(xcb_connect(nullptr, nullptr));
-  if (xcb_connection_has_error(connection.get())) return util::fail(std::string(kNoInputPermissionText));
-  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection.get(), &xcb_test_id);
-  if (!xtest || !xtest->present) return util::fail(std::string(kNoInputPermissionText));
+XcbKeySender::XcbKeySender() : link_(std::make_shared<Link>()) {}
+XcbKeySender::~XcbKeySender() = default;
 
-  KeyboardMap map(connection.get());
-  wait_for_release(connection.get(), map.codes_of(kInterferingKeysyms));
-  return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(std::move(connection), map));
+PasteStyle XcbKeySender::focused_style() {
+  std::lock_guard lock(link_->mutex);
+  xcb_connection_t* connection = link_->connected();
+  if (!connection) return PasteStyle::Standard;
+  xcb_window_t window = key_window(connection, link_->net_active_window);
+  for (int depth = 0; window != XCB_NONE && depth < kMaxAncestors; ++depth) {
+    if (auto property = string_property(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+      if (auto wm_class = linux_x11::parse_wm_class(*property)) return linux_x11::paste_style_of(*wm_class);
+    }
+    window = parent_of(connection, window);
+  }
+  return PasteStyle::Standard;
+}
+
+util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
+  std::unique_lock lock(link_->mutex);
+  xcb_connection_t* connection = link_->connected();
+  if (!connection) return util::fail(std::string(kNoInputPermissionText));
+  wait_for_release(connection, link_->map->codes_of(kInterferingKeysyms));
+  return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(link_, std::move(lock)));
 }
 
 }  // namespace talvero::platform::linux_xcb

@@ -1,7 +1,11 @@
 #pragma once
-// Posted key events through the X server's XTEST extension. Each instance
-// opens a connection of its own (XCB), so the posting thread never shares
-// the GUI toolkit's connection, and each request's error comes back to it.
+// Posted key events through the X server's XTEST extension, on one XCB
+// connection of the sender's own (never the GUI toolkit's), kept for the
+// life of the sender and opened again when the server has dropped it. One
+// thread at a time uses it: an opened instance holds it until it is
+// destroyed. Each request's error comes back to this connection.
+
+#include <memory>
 
 #include "platform/key_sender.h"
 
@@ -9,12 +13,25 @@ namespace talvero::platform::linux_xcb {
 
 class XcbKeySender final : public KeySender {
  public:
+  XcbKeySender();
+  ~XcbKeySender() override;
+  XcbKeySender(const XcbKeySender&) = delete;
+  XcbKeySender& operator=(const XcbKeySender&) = delete;
+
+  // From the WM_CLASS of the focused window (or of its nearest ancestor
+  // that has one; `_NET_ACTIVE_WINDOW` when the focus follows the pointer).
+  PasteStyle focused_style() override;
   // Fails with kNoInputPermissionText when no X display can be reached or the
   // server lacks XTEST. Before it answers, it waits up to 500 ms for held
   // Shift, Alt/Meta, Super, Hyper and ISO_Level3/5 keys to be released, then
   // goes on anyway: posted keys combine with the physical keyboard state, so
   // a held Shift would turn Control+V into another shortcut.
   util::Result<std::unique_ptr<KeyEvents>> open() override;
+
+  struct Link;
+
+ private:
+  std::shared_ptr<Link> link_;
 };
 
 }  // namespace talvero::platform::linux_xcb
