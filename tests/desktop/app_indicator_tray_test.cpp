@@ -19,7 +19,7 @@ namespace talvero::framework::gtk {
 namespace {
 
 RgbaImage red_square() {
-  RgbaImage icon{4, 4, {}};
+  RgbaImage icon{4, 4, {}, {}};
   for (int i = 0; i < 16; ++i) icon.rgba.insert(icon.rgba.end(), {255, 0, 0, 255});
   return icon;
 }
@@ -47,7 +47,7 @@ TEST(AppIndicatorTray, ShowsMenuAndRunsItems) {
     EXPECT_EQ(activated, (std::vector<std::string>{"quit", "open"}));
 
     // A bad image is refused and leaves the shown tray alone.
-    EXPECT_FALSE(tray.show(RgbaImage{4, 4, {1, 2, 3}}, "Talvero", {}, nullptr));
+    EXPECT_FALSE(tray.show(RgbaImage{4, 4, {1, 2, 3}, {}}, "Talvero", {}, nullptr));
     EXPECT_TRUE(tray.activate_item("open"));
   }
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the icon folder is removed with the tray";
