@@ -1,5 +1,7 @@
 #include "app/setup.h"
 
+#include <malloc.h>
+
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -62,6 +64,11 @@ util::Status setup_app(framework::AppHandle app) {
 
   auto services = backend::make_account_services(app);
   restore_loaded_secrets(services, *state, loaded.value());
+  loading.reset();
+  // Reading a long history makes copies (the file's text, the values read
+  // from it, the cleaned list), all freed by now: their pages go back to the
+  // system instead of staying with the process for good.
+  malloc_trim(0);
 
   // Launch at login, applied at every start, and the chosen microphone.
   const store::SettingValues settings = store::read_setting_values(*state->store);

@@ -13,6 +13,7 @@
 #include "pipeline/history_restore.h"
 #include "pipeline/pipeline_context.h"
 #include "store/stored_app_data.h"
+#include "util/json_text_value.h"
 
 namespace talvero::commands {
 
@@ -46,9 +47,11 @@ std::optional<std::string> delete_all_cloud_data(const pipeline::PipelineContext
 
 }  // namespace
 
+// The kept text of the list: a long history is not copied into values on the main thread.
 CommandResult get_transcription_history(CommandContext& context) {
-  return context.state->store->record.with(
-      [](const store::StoredAppData& record) { return Json(record.transcription_history.items()); });
+  return context.state->store->record.with([](const store::StoredAppData& record) {
+    return util::json_text_value(record.transcription_history.json_text());
+  });
 }
 
 CommandResult delete_history_item(CommandContext& context) {

@@ -13,6 +13,7 @@
 #include "store/settings.h"
 #include "store/stored_app_data.h"
 #include "util/guard.h"
+#include "util/json_text_value.h"
 
 namespace talvero::commands {
 
@@ -80,7 +81,7 @@ void delete_all_cloud_data(const std::string& token) {
 }
 
 CommandResult get_settings(CommandContext& context) {
-  return store::read_settings(*context.state->store, *context.app.clock());
+  return util::json_text_value(store::read_settings_text(*context.state->store, *context.app.clock()));
 }
 
 CommandResult update_settings(CommandContext& context) {

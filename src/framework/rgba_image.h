@@ -11,6 +11,9 @@ struct RgbaImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+  // The same picture as a PNG file when one was made ahead (the default icon
+  // is, at build time); empty otherwise. The tray writes it out as it is.
+  std::vector<std::uint8_t> png;
 
   // True when there are pixels and exactly as many bytes as they need.
   bool valid() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/auth_state.h"
@@ -49,12 +50,14 @@ Json build_history_item(const PipelineContext& context, std::string_view text, s
   return item;
 }
 
-void save_history_item(const PipelineContext& context, const Json& item) {
+std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const Json& item) {
   auto clock = context.app.clock();
   context.store->record.with([&](store::StoredAppData& record) { record.transcription_history.add(item, *clock); });
   // A failed save leaves the entry in memory; the next successful save writes it.
-  (void)store::save_store(*context.store);
+  auto written = store::save_store_unsynced(*context.store);
   start_backup(context, item);
+  if (!written) return std::nullopt;
+  return std::move(written).value();
 }
 
 }  // namespace talvero::pipeline

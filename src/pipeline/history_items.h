@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pipeline/pipeline_context.h"
+#include "util/file_io.h"
 #include "util/json.h"
 
 namespace talvero::pipeline {
@@ -15,7 +17,10 @@ namespace talvero::pipeline {
 util::Json build_history_item(const PipelineContext& context, std::string_view text, std::size_t sample_count,
                               std::uint32_t sample_rate, const util::Json& extra);
 
-// Appends, saves the store, and starts the backup when it applies. Reports nothing.
-void save_history_item(const PipelineContext& context, const util::Json& item);
+// Appends, writes the store file, and starts the backup when it applies.
+// Reports nothing. The file is in place at once and durable once the answer
+// is synced or dropped, so a caller may make the user wait for the disk after
+// its urgent work instead of before it.
+std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const util::Json& item);
 
 }  // namespace talvero::pipeline

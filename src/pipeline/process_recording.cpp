@@ -90,10 +90,13 @@ class Job {
     const managers::CapturedAudio& recording = job_.recording;
     const Json item = build_history_item(context_, final_text, recording.samples.size(), recording.sample_rate,
                                          history_extra(cleanup, transcript, final_text));
-    save_history_item(context_, item);
+    // The entry is written before the paste, so a crash after it keeps the
+    // entry; the wait for the disk comes after the paste.
+    auto pending_sync = save_history_item(context_, item);
     emit(util::events::kTranscriptionCompleted, Json(final_text));
 
     insert_once(final_text);
+    if (pending_sync) (void)pending_sync->sync();
     // A wake-phrase command typed because the assistant could not be reached:
     // the user is told so in the pill, which hides itself after 2 s.
     if (assistant_offline) {

@@ -76,6 +76,10 @@ bool comes_before(const Json& a, const Json& b) {
   return ta < tb || (ta == tb && id_of(a) < id_of(b));
 }
 
+// The item's text at its place in the store file: inside the history array,
+// which is a member of the top-level object.
+std::string item_text(const Json& item) { return util::to_pretty_json_text(item, 2); }
+
 }  // namespace
 
 std::vector<Json> normalize_history(const std::vector<Json>& items, const util::Clock& clock) {
@@ -106,9 +110,28 @@ History::History(std::vector<Json> items) : items_(std::move(items)), normalized
 
 History::History(std::initializer_list<Json> items) : History(std::vector<Json>(items)) {}
 
+// Removes the items (and their texts) that `predicate` picks, keeping the others' order.
+template <class Predicate>
+std::size_t History::erase_items_if(Predicate predicate) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (predicate(items_[i])) continue;
+    if (kept != i) {
+      items_[kept] = std::move(items_[i]);
+      if (normalized_) texts_[kept] = std::move(texts_[i]);
+    }
+    ++kept;
+  }
+  const std::size_t removed = items_.size() - kept;
+  items_.resize(kept);
+  if (normalized_) texts_.resize(kept);
+  return removed;
+}
+
 History History::normalized(std::vector<Json> items, const util::Clock& clock) {
   History history;
   history.items_ = normalize_history(std::move(items), clock);
+  history.keep_texts();
   return history;
 }
 
@@ -120,6 +143,7 @@ void History::normalize(const util::Clock& clock) {
   if (normalized_) return;
   items_ = normalize_history(std::move(items_), clock);
   normalized_ = true;
+  keep_texts();
 }
 
 void History::add(const Json& item, const util::Clock& clock) {
@@ -135,13 +159,15 @@ void History::add(const Json& item, const util::Clock& clock) {
   auto entry = rebuild_item(copy, now_ms(clock));
   if (!entry) return;
   const std::string& id = id_of(*entry);
-  std::erase_if(items_, [&](const Json& existing) { return id_of(existing) == id; });
+  erase_items_if([&](const Json& existing) { return id_of(existing) == id; });
   auto place = std::upper_bound(items_.begin(), items_.end(), *entry, comes_before);
+  auto index = place - items_.begin();
+  texts_.insert(texts_.begin() + index, item_text(*entry));
   items_.insert(place, std::move(*entry));
 }
 
 std::size_t History::remove_id(const std::string& id) {
-  return std::erase_if(items_, [&](const Json& entry) {
+  return erase_items_if([&](const Json& entry) {
     auto found = entry.find("id");
     return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == id;
   });
@@ -149,7 +175,49 @@ std::size_t History::remove_id(const std::string& id) {
 
 void History::clear() {
   items_.clear();
+  texts_.clear();
   normalized_ = true;
+}
+
+void History::append_json_text(std::string& out) const {
+  if (items_.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    out += "    ";
+    if (normalized_) {
+      out += texts_[i];
+    } else {
+      util::append_pretty_json_text(out, items_[i], 2);
+    }
+    out += i + 1 < items_.size() ? ",\n" : "\n";
+  }
+  out += "  ]";
+}
+
+void History::append_normalized_json_text(std::string& out, const util::Clock& clock) const {
+  if (normalized_) {
+    append_json_text(out);
+  } else {
+    normalized(items_, clock).append_json_text(out);
+  }
+}
+
+std::string History::json_text() const {
+  std::size_t size = 8;
+  for (const std::string& text : texts_) size += text.size() + 6;  // none kept: grows as it goes
+  std::string out;
+  out.reserve(size);
+  append_json_text(out);
+  return out;
+}
+
+void History::keep_texts() {
+  texts_.clear();
+  texts_.reserve(items_.size());
+  for (const Json& item : items_) texts_.push_back(item_text(item));
 }
 
 void to_json(Json& out, const History& history) { out = Json(history.items()); }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "util/clock.h"
@@ -26,6 +27,12 @@ std::vector<Json> normalize_history(std::vector<Json>&& items, const util::Clock
 // test) are taken as not normalised. So `normalized_items` can hand out the
 // list as it is held, without cleaning and sorting it again, and can never
 // hand out a stale form: nothing outside this class can change the items.
+//
+// Items never change once held, so in normal form each one's JSON text, as
+// the store file writes it, is made once when the item comes in and kept
+// beside it: saves and the pages' copies of a long history are then copies of
+// bytes instead of a fresh escaping of every text. Items given as they are
+// get no kept texts: they are normalised (and their texts made) at load.
 class History {
  public:
   History() = default;
@@ -51,6 +58,14 @@ class History {
   // list only the new item is cleaned and put in its place.
   void add(const Json& item, const util::Clock& clock);
 
+  // The list as the store file writes it at the history's place: "[]", or
+  // "[\n" + one item a line at level 2 + "\n  ]". A page reads it as the same
+  // JSON array.
+  void append_json_text(std::string& out) const;
+  std::string json_text() const;
+  // The same for `normalized_items`.
+  void append_normalized_json_text(std::string& out, const util::Clock& clock) const;
+
   // Removes the entries with this `id` (exact, as stored); answers how many.
   // Removing entries keeps the list's form.
   std::size_t remove_id(const std::string& id);
@@ -60,7 +75,12 @@ class History {
   friend bool operator==(const History& a, const std::vector<Json>& b) { return a.items_ == b; }
 
  private:
+  void keep_texts();
+  template <class Predicate>
+  std::size_t erase_items_if(Predicate predicate);
+
   std::vector<Json> items_;
+  std::vector<std::string> texts_;  // in normal form texts_[i] is items_[i] written at level 2; else empty
   bool normalized_ = true;  // an empty list is in normal form
 };
 

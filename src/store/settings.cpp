@@ -161,6 +161,26 @@ Json read_settings(StoreCells& store, const util::Clock& clock) {
   return store.record.with([&](const StoredAppData& record) { return settings_with_history(record, clock); });
 }
 
+std::string read_settings_text(StoreCells& store, const util::Clock& clock) {
+  return store.record.with([&](const StoredAppData& record) {
+    Json settings = normalize_settings(record.settings);
+    settings["transcriptionHistory"] = nullptr;  // holds the history's place in the key order
+    std::string text = "{";
+    for (const auto& [key, value] : settings.items()) {
+      if (text.size() > 1) text.push_back(',');
+      text += util::quote_json_string(key);
+      text.push_back(':');
+      if (key == "transcriptionHistory") {
+        record.transcription_history.append_normalized_json_text(text, clock);
+      } else {
+        text += util::to_json_text(value);
+      }
+    }
+    text.push_back('}');
+    return text;
+  });
+}
+
 Json merge_settings(const Json& base, const Json& patch) {
   Json merged = normalize_settings(base);
   if (patch.is_object()) {

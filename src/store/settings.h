@@ -2,6 +2,8 @@
 // The settings object: its defaults, the repairs every stored or handed-out
 // copy goes through, and the snapshot the rest of the application reads.
 
+#include <string>
+
 #include "store/stored_app_data.h"
 #include "util/clock.h"
 #include "util/json.h"
@@ -42,6 +44,10 @@ Json normalize_prompt_words(const Json& value);
 // `transcriptionHistory`, taken under the store lock; `clock` dates history
 // entries that have no timestamp.
 Json read_settings(StoreCells& store, const util::Clock& clock);
+
+// The JSON text of that snapshot, with the history's kept text in it: what a
+// page reads, without copying a long history into values first.
+std::string read_settings_text(StoreCells& store, const util::Clock& clock);
 
 // The same snapshot for a record the caller already holds locked.
 Json settings_with_history(const StoredAppData& record, const util::Clock& clock);

@@ -48,20 +48,10 @@ void append_member(std::string& out, std::string_view key, const Json& value) {
   out += ",\n";
 }
 
-// Written element by element so the whole history is not copied into a Json array.
+// The history's kept text: its items are not written again at every save.
 void append_history(std::string& out, const History& items) {
   append_key(out, "transcriptionHistory");
-  if (items.empty()) {
-    out += "[]";
-  } else {
-    out += "[\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      out += "    ";
-      util::append_pretty_json_text(out, items[i], 2);
-      out += i + 1 < items.size() ? ",\n" : "\n";
-    }
-    out += "  ]";
-  }
+  items.append_json_text(out);
   out += ",\n";
 }
 
@@ -104,13 +94,33 @@ std::string stored_app_data_text(const StoredAppData& record, std::size_t expect
 
 namespace {
 
-util::Status write_store_text(const std::filesystem::path& path, std::string_view text) {
-  if (path.has_parent_path()) {
-    if (auto status = util::create_directories(path.parent_path(), 0700); !status) return status;
-  }
+util::Status create_store_folder(const std::filesystem::path& path) {
+  if (!path.has_parent_path()) return {};
+  return util::create_directories(path.parent_path(), 0700);
+}
+
+std::filesystem::path temp_path_for(const std::filesystem::path& path) {
   std::filesystem::path temp_path = path;
   temp_path.replace_extension("json.tmp");
-  return util::write_file_atomically(path, temp_path, text, 0600);
+  return temp_path;
+}
+
+util::Status write_store_text(const std::filesystem::path& path, std::string_view text) {
+  if (auto status = create_store_folder(path); !status) return status;
+  return util::write_file_atomically(path, temp_path_for(path), text, 0600);
+}
+
+// The record's text; called with the save lock held. It is built under the
+// record's lock instead of from a copy of the record: building it costs about
+// what the copy did, the copy and its freeing are gone, and the file is still
+// written with no lock on the record. The last text's size (with room to
+// grow) spares the buffer its re-growth.
+std::string current_store_text(StoreCells& store) {
+  std::string text = store.record.with([&](const StoredAppData& record) {
+    return stored_app_data_text(record, store.last_text_size + store.last_text_size / 8 + 4096);
+  });
+  store.last_text_size = text.size();
+  return text;
 }
 
 }  // namespace
@@ -119,25 +129,23 @@ util::Status write_store_file(const std::filesystem::path& path, const StoredApp
   return write_store_text(path, stored_app_data_text(record));
 }
 
+// One save at a time, from taking the copies to the rename: two saves never
+// interleave their writes of the temporary file, and the newer copy always
+// lands last. A C++ mutex is never poisoned, so the "poisoned lock" answers
+// cannot arise here.
 util::Status save_store(StoreCells& store) {
-  // One save at a time, from taking the copies to the rename: two saves never
-  // interleave their writes of the temporary file, and the newer copy always
-  // lands last.
   std::lock_guard save_lock(store.save_mutex);
-
-  // A C++ mutex is never poisoned, so the "poisoned lock" answers cannot arise here.
   std::optional<std::filesystem::path> path = store.path.get();
   if (!path) return util::fail("Store is not initialized");
-  // The text is built under the record's lock instead of from a copy of the
-  // record: building it costs about what the copy did, the copy and its
-  // freeing are gone, and the file is still written with no lock on the
-  // record. The last text's size (with room to grow) spares the buffer its
-  // re-growth.
-  std::string text = store.record.with([&](const StoredAppData& record) {
-    return stored_app_data_text(record, store.last_text_size + store.last_text_size / 8 + 4096);
-  });
-  store.last_text_size = text.size();
-  return write_store_text(*path, text);
+  return write_store_text(*path, current_store_text(store));
+}
+
+util::Result<util::PendingSync> save_store_unsynced(StoreCells& store) {
+  std::lock_guard save_lock(store.save_mutex);
+  std::optional<std::filesystem::path> path = store.path.get();
+  if (!path) return util::fail("Store is not initialized");
+  if (auto status = create_store_folder(*path); !status) return util::fail(status.error());
+  return util::write_file_atomically_unsynced(*path, temp_path_for(*path), current_store_text(store), 0600);
 }
 
 }  // namespace talvero::store

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/history.h"
+#include "util/file_io.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -58,5 +59,9 @@ util::Status write_store_file(const std::filesystem::path& path, const StoredApp
 
 // Writes the current record to the current store path.
 util::Status save_store(StoreCells& store);
+
+// The same write, in place at once but not yet durable: for a caller that
+// makes it durable (`sync`) once something more urgent is done.
+util::Result<util::PendingSync> save_store_unsynced(StoreCells& store);
 
 }  // namespace talvero::store

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "util/unique_fd.h"
-
 namespace talvero::util {
 
 namespace {
@@ -78,23 +76,20 @@ Status create_directories(const std::filesystem::path& dir, mode_t mode) {
   return fail(os_error_text(error));
 }
 
-Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
-                             std::string_view contents, mode_t mode) {
-  {
-    UniqueFd file(::open(temp_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
-    if (!file.valid()) return last_os_error();
-    // open(2) applies the mode only to a new file (and through the umask): set it exactly.
-    if (::fchmod(file.get(), mode) != 0) return last_os_error();
-    if (Status written = write_all(file.get(), contents); !written) return written;
-    if (Status synced = fsync_fd(file.get()); !synced) return synced;
-    if (Status closed = file.close(); !closed) return closed;
-  }
+namespace {
 
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
+// The temporary file written with exactly `mode`, open for a later fsync.
+Result<UniqueFd> write_temp_file(const std::filesystem::path& temp_path, std::string_view contents, mode_t mode) {
+  UniqueFd file(::open(temp_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
+  if (!file.valid()) return last_os_error();
+  // open(2) applies the mode only to a new file (and through the umask): set it exactly.
+  if (::fchmod(file.get(), mode) != 0) return last_os_error();
+  if (Status written = write_all(file.get(), contents); !written) return fail(written.error());
+  return file;
+}
 
-  // The rename is durable only once the folder's entry is on disk.
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
+// A rename is durable only once the folder's entry is on disk.
+Status sync_folder(const std::filesystem::path& folder) {
   UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return last_os_error();
   while (::fsync(dir.get()) != 0) {
@@ -104,6 +99,45 @@ Status write_file_atomically(const std::filesystem::path& path, const std::files
     return last_os_error();
   }
   return {};
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
+                             std::string_view contents, mode_t mode) {
+  auto file = write_temp_file(temp_path, contents, mode);
+  if (!file) return fail(file.error());
+  if (Status synced = fsync_fd(file.value().get()); !synced) return synced;
+  if (Status closed = file.value().close(); !closed) return closed;
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
+  return sync_folder(folder_of(path));
+}
+
+PendingSync::PendingSync(UniqueFd file, std::filesystem::path folder)
+    : file_(std::move(file)), folder_(std::move(folder)) {}
+
+PendingSync::~PendingSync() { (void)sync(); }
+
+Status PendingSync::sync() {
+  if (!file_.valid()) return {};
+  UniqueFd file = std::move(file_);
+  if (Status synced = fsync_fd(file.get()); !synced) return synced;
+  if (Status closed = file.close(); !closed) return closed;
+  return sync_folder(folder_);
+}
+
+Result<PendingSync> write_file_atomically_unsynced(const std::filesystem::path& path,
+                                                   const std::filesystem::path& temp_path, std::string_view contents,
+                                                   mode_t mode) {
+  auto file = write_temp_file(temp_path, contents, mode);
+  if (!file) return fail(file.error());
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
+  return PendingSync(std::move(file).value(), folder_of(path));
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

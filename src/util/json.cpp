@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "util/json_text_value.h"
 #include "util/unicode.h"
 
 namespace talvero::util {
@@ -99,6 +100,10 @@ bool append_scalar(std::string& out, const Json& value) {
       append_quoted(out, value.get_ref<const std::string&>());
       return true;
     case Json::value_t::binary: {
+      if (is_json_text_value(value)) {
+        out += json_text_of(value);
+        return true;
+      }
       // Never produced by this application; written as an array of byte values.
       out.push_back('[');
       bool first = true;

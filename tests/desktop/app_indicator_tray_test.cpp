@@ -4,10 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/default_window_icon.h"
 #include "framework/gtk/app_indicator_tray.h"
 #include "gtk_test_support.h"
 
@@ -15,7 +19,7 @@ namespace talvero::framework::gtk {
 namespace {
 
 RgbaImage red_square() {
-  RgbaImage icon{4, 4, {}};
+  RgbaImage icon{4, 4, {}, {}};
   for (int i = 0; i < 16; ++i) icon.rgba.insert(icon.rgba.end(), {255, 0, 0, 255});
   return icon;
 }
@@ -43,10 +47,37 @@ TEST(AppIndicatorTray, ShowsMenuAndRunsItems) {
     EXPECT_EQ(activated, (std::vector<std::string>{"quit", "open"}));
 
     // A bad image is refused and leaves the shown tray alone.
-    EXPECT_FALSE(tray.show(RgbaImage{4, 4, {1, 2, 3}}, "Talvero", {}, nullptr));
+    EXPECT_FALSE(tray.show(RgbaImage{4, 4, {1, 2, 3}, {}}, "Talvero", {}, nullptr));
     EXPECT_TRUE(tray.activate_item("open"));
   }
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the icon folder is removed with the tray";
+}
+
+// The default icon comes with a PNG made at build time, which the tray writes
+// as it is: it must be the very picture of the icon's pixels.
+TEST(AppIndicatorTray, DefaultIconFileIsItsPixels) {
+  TALVERO_REQUIRE_DISPLAY();
+  const RgbaImage& icon = app::default_window_icon();
+  ASSERT_FALSE(icon.png.empty());
+  AppIndicatorTray tray;
+  ASSERT_TRUE(tray.show(icon, "Talvero", {}, nullptr));
+  const auto file = std::filesystem::directory_iterator(tray.icon_folder())->path();
+
+  GError* raw_error = nullptr;
+  GObjectPtr<GdkPixbuf> read(gdk_pixbuf_new_from_file(file.c_str(), &raw_error));
+  GErrorPtr error(raw_error);
+  ASSERT_TRUE(read) << (error ? error->message : "");
+  ASSERT_EQ(gdk_pixbuf_get_width(read.get()), static_cast<int>(icon.width));
+  ASSERT_EQ(gdk_pixbuf_get_height(read.get()), static_cast<int>(icon.height));
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(read.get()));
+  const int stride = gdk_pixbuf_get_rowstride(read.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(read.get());
+  for (std::uint32_t row = 0; row < icon.height; ++row) {
+    ASSERT_EQ(std::memcmp(pixels + static_cast<std::size_t>(row) * stride, icon.rgba.data() + row * icon.width * 4,
+                          icon.width * 4),
+              0)
+        << "row " << row;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/gtk/bridge_message.h"
 #include "framework/gtk/bridge_script.h"
 #include "framework/gtk/navigation_policy.h"
+#include "util/json_text_value.h"
 
 namespace talvero::framework::gtk {
 namespace {
@@ -61,6 +62,8 @@ TEST(BridgeMessage, ReplyEnvelopes) {
   EXPECT_EQ(reply_envelope_text(true, util::Json{{"b", 1}, {"a", "</script>"}}),
             R"({"ok":true,"value":{"a":"</script>","b":1}})");
   EXPECT_EQ(reply_envelope_text(true, util::Json()), R"({"ok":true,"value":null})");
+  // A kept text (a long history) goes in as it is.
+  EXPECT_EQ(reply_envelope_text(true, util::json_text_value("[\n    {}\n  ]")), "{\"ok\":true,\"value\":[\n    {}\n  ]}");
   EXPECT_EQ(reply_envelope_text(false, "Command x not found"), R"({"error":"Command x not found","ok":false})");
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "pipeline_fixture.h"
+#include "util/file_io.h"
 
 namespace talvero::pipeline {
 namespace {
@@ -448,6 +449,21 @@ TEST(ProcessRecording, RepeatedRecordingIdIsInsertedOnce) {
   // A new id is inserted again.
   process_recording(h.context(), h.job(8));
   EXPECT_EQ(h.keys->posted().size(), 2 * kPasteKeys.size());
+}
+
+// The store file is written before the paste, so a crash right after the
+// paste still keeps the entry.
+TEST(ProcessRecording, EntryIsInTheStoreFileWhenThePasteRuns) {
+  PipelineHarness h;
+  cloud_mode(h);
+  h.backend.answer("POST", "/cloud/transcriptions", cloud_text("kept before the paste"));
+  std::string file_at_paste;
+  h.keys->on_click(platform::ShortcutKey::V, [&] {
+    auto text = util::read_file(h.app_data / "config.json");
+    file_at_paste = text ? text.value() : "";
+  });
+  process_recording(h.context(), h.job());
+  EXPECT_NE(file_at_paste.find("kept before the paste"), std::string::npos) << file_at_paste;
 }
 
 TEST(ProcessRecording, CleanupRequestInLocalMode) {

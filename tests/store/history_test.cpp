@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/clock.h"
+#include "util/json.h"
 
 namespace talvero::store {
 namespace {
@@ -115,6 +116,51 @@ TEST(History, AddGivesWhatTheWholeRuleGives) {
   History raw(std::vector<Json>{Json{{"id", "2"}, {"text", "x"}, {"timestamp", 2}}, Json(5)});
   raw.add(Json{{"id", "1"}, {"text", "y"}, {"timestamp", 1.0}}, kClock);
   EXPECT_EQ(ids_of(raw.items()), (std::vector<std::string>{"1", "2"}));
+}
+
+// Saves and replies use the kept texts, so each must be exactly what the
+// writer makes of its item, through every change to the list; otherwise a
+// save changes the stored bytes. The texts cover every escape, non-ASCII
+// text and bytes that are not UTF-8.
+TEST(History, KeptTextIsWhatTheWriterWrites) {
+  const std::string texts[] = {
+      "plain",
+      "quote \" and reverse solidus \\ and solidus /",
+      "a\b\f\n\r\tz",
+      std::string("nul \0 and \x01 \x1f \x7f", 15),
+      "ünïcödé 日本語 🎙 \xE2\x80\xA8 separator",
+      "broken \xC3 and \xFF\xFE bytes",
+  };
+  std::vector<Json> items;
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    items.push_back(Json{{"id", std::to_string(i)},
+                         {"text", texts[i]},
+                         {"originalText", "was " + texts[i]},
+                         {"timestamp", 1000.0 + static_cast<double>(i)},
+                         {"duration", 0.25 * static_cast<double>(i)}});
+  }
+  items.push_back(Json{{"id", "q"}, {"text", "**answer** ✓"}, {"kind", "assistant"}, {"question", "\"why\"?"}});
+
+  auto expect_kept = [](const History& history, const char* step) {
+    EXPECT_EQ(history.json_text(), util::to_pretty_json_text(Json(history.items()), 1)) << step;
+  };
+  History history = History::normalized(items, kClock);
+  ASSERT_EQ(history.size(), items.size());
+  expect_kept(history, "normalised");
+  history.add(Json{{"id", "new"}, {"text", "añadido \"x\"\n"}, {"timestamp", 1002.5}}, kClock);
+  expect_kept(history, "added in the middle");
+  history.add(Json{{"id", "2"}, {"text", "replaced \t"}, {"timestamp", 1.0}}, kClock);
+  expect_kept(history, "replaced");
+  EXPECT_EQ(history.remove_id("4"), 1u);
+  expect_kept(history, "removed");
+
+  History raw(std::vector<Json>{Json{{"id", "x"}, {"text", "é\u2028"}, {"nested", {{"b", 1}, {"a", Json::array()}}}}});
+  expect_kept(raw, "given as it is");
+  raw.normalize(kClock);
+  expect_kept(raw, "given, then normalised");
+
+  history.clear();
+  EXPECT_EQ(history.json_text(), "[]");
 }
 
 }  // namespace

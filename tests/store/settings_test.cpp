@@ -172,6 +172,19 @@ TEST(ReadSettings, SnapshotCarriesTheNormalisedStoredHistory) {
   EXPECT_EQ(snapshot["transcriptionHistory"][1]["id"], "2");
   EXPECT_EQ(store.record.get(), before);
   EXPECT_EQ(snapshot, settings_with_history(before, clock));
+
+  // The text the pages get reads as the same snapshot, with members on both
+  // sides of the history's place, before and after the history is normalised.
+  store.record.with([](StoredAppData& record) {
+    record.settings["aaa"] = Json{{"transcriptionHistory", Json::array()}};
+    record.settings["zzz"] = "after \"transcriptionHistory\":[]";
+  });
+  for (int pass = 0; pass < 2; ++pass) {
+    auto read_back = util::parse_json(read_settings_text(store, clock));
+    ASSERT_TRUE(read_back.ok()) << read_back.error();
+    EXPECT_EQ(read_back.value(), read_settings(store, clock)) << pass;
+    store.record.with([&](StoredAppData& record) { record.transcription_history.normalize(clock); });
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/settings.h"
+#include "util/clock.h"
 
 namespace talvero::store {
 namespace {
@@ -99,6 +100,46 @@ TEST(StoredAppDataText, NumbersKeepTheirKind) {
   EXPECT_NE(text.find(R"("width": 360)"), std::string::npos);
   EXPECT_EQ(text.find("360.0"), std::string::npos);
   EXPECT_NE(text.find("  \"transcriptionHistory\": [\n    {\n      \"id\": \"1\",\n"), std::string::npos) << text;
+}
+
+// The history goes into the file from its kept texts; the bytes must be
+// those the file has always had.
+TEST(StoredAppDataText, NormalisedHistoryIsWrittenExactly) {
+  StoredAppData record = default_stored_app_data(default_settings());
+  record.transcription_history = History::normalized(
+      {Json{{"id", "2"}, {"text", "b\"\\\n\x01" "é"}, {"timestamp", 2}, {"duration", 1.5}, {"originalText", "B"}},
+       Json{{"id", "1"}, {"text", "a"}, {"timestamp", 1.0}, {"kind", "assistant"}, {"question", "q"}}},
+      util::ManualClock());
+  record.transcription_history.add(Json{{"id", "3"}, {"text", "c"}, {"timestamp", 3.0}, {"mode", "remote"}},
+                                   util::ManualClock());
+  constexpr std::string_view kHistoryText = R"(  "transcriptionHistory": [
+    {
+      "id": "1",
+      "kind": "assistant",
+      "mode": "local",
+      "question": "q",
+      "text": "a",
+      "timestamp": 1.0
+    },
+    {
+      "duration": 1.5,
+      "id": "2",
+      "kind": "transcription",
+      "mode": "local",
+      "originalText": "B",
+      "text": "b\"\\\n\u0001é",
+      "timestamp": 2.0
+    },
+    {
+      "id": "3",
+      "kind": "transcription",
+      "mode": "remote",
+      "text": "c",
+      "timestamp": 3.0
+    }
+  ],
+  "migratedFromElectron": null,)";
+  EXPECT_NE(stored_app_data_text(record).find(kHistoryText), std::string::npos) << stored_app_data_text(record);
 }
 
 TEST(StoredAppDataText, TokensAreLeftOutAndTheRecordKeepsThem) {

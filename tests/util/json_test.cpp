@@ -1,4 +1,5 @@
 #include "util/json.h"
+#include "util/json_text_value.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,28 @@ TEST(NestingWithin, CountsContainersOnly) {
   Json value = {{"a", {1, {{"b", Json::array()}}}}};  // object, array, object, array
   EXPECT_TRUE(nesting_within(value, 4));
   EXPECT_FALSE(nesting_within(value, 3));
+}
+
+// A value given as written JSON text is put into the writers' output as it
+// is, and reads back as the value it stands for; other binary values are not
+// mistaken for it.
+TEST(JsonTextValue, WrittenAsItIsAndReadBack) {
+  const std::string kept = "[\n    {\n      \"b\": \"\\u0001é\"\n    }\n  ]";
+  const Json value = json_text_value(kept);
+  EXPECT_TRUE(is_json_text_value(value));
+  EXPECT_EQ(to_json_text(Json{{"a", value}, {"z", 1}}), "{\"a\":" + kept + ",\"z\":1}");
+  EXPECT_EQ(to_pretty_json_text(Json::array({value})), "[\n  " + kept + "\n]");
+
+  auto read_back = read_json_text_value(value);
+  ASSERT_TRUE(read_back.ok()) << read_back.error();
+  EXPECT_EQ(read_back.value(), Json::array({Json{{"b", "\u0001é"}}}));
+  const Json plain = {{"plain", 1}};
+  EXPECT_EQ(read_json_text_value(plain).value(), plain);
+  EXPECT_FALSE(read_json_text_value(json_text_value("[1,")).ok());
+
+  const Json bytes = Json::binary({1, 2});
+  EXPECT_FALSE(is_json_text_value(bytes));
+  EXPECT_EQ(to_json_text(bytes), "[1,2]");
 }
 
 }  // namespace

@@ -23,6 +23,27 @@ std::filesystem::path runtime_folder() {
   return g_get_tmp_dir();
 }
 
+// The icon's own PNG when it has one (encoding one takes a while at start-up);
+// otherwise the pixels encoded here.
+util::Status save_png(const RgbaImage& icon, const std::filesystem::path& file) {
+  GError* raw_error = nullptr;
+  bool saved = false;
+  if (!icon.png.empty()) {
+    saved = g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(icon.png.data()),
+                                static_cast<gssize>(icon.png.size()), &raw_error);
+  } else {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
+        static_cast<int>(icon.width * 4)));
+    g_bytes_unref(bytes);
+    saved = gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &raw_error, nullptr);
+  }
+  if (saved) return {};
+  GErrorPtr error(raw_error);
+  return util::fail(error ? error->message : "unknown error");
+}
+
 }  // namespace
 
 AppIndicatorTray::~AppIndicatorTray() { remove(); }
@@ -42,19 +63,9 @@ util::Status AppIndicatorTray::write_icon(const RgbaImage& icon) {
     if (!mkdtemp(pattern.data())) return util::fail("Cannot make a folder for the tray icon");
     icon_folder_ = pattern;
   }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
-      static_cast<int>(icon.width * 4)));
-  g_bytes_unref(bytes);
   // A new name for every icon: the indicator only reloads a changed path.
   auto file = icon_folder_ / ("icon-" + std::to_string(g_get_monotonic_time()) + ".png");
-  GError* raw_error = nullptr;
-  if (!gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &raw_error, nullptr)) {
-    GErrorPtr error(raw_error);
-    return util::fail("Cannot write the tray icon: " +
-                      std::string(error ? error->message : "unknown error"));
-  }
+  if (auto saved = save_png(icon, file); !saved) return util::fail("Cannot write the tray icon: " + saved.error());
   std::error_code ignored;
   if (!icon_file_.empty()) std::filesystem::remove(icon_file_, ignored);
   icon_file_ = file;

@@ -27,14 +27,15 @@ util::Result<BridgeMessage> parse_bridge_message(std::string_view text) {
 }
 
 std::string reply_envelope_text(bool ok, const util::Json& value_or_error) {
-  util::Json envelope = util::Json::object();
-  envelope["ok"] = ok;
   if (ok) {
-    envelope["value"] = value_or_error;
-  } else {
-    envelope["error"] = value_or_error.is_string() ? value_or_error.get<std::string>()
-                                                   : util::to_json_text(value_or_error);
+    // The envelope's keys in byte order around the answer's text, so a large
+    // answer is not copied into an envelope value first.
+    return R"({"ok":true,"value":)" + util::to_json_text(value_or_error) + "}";
   }
+  util::Json envelope = util::Json::object();
+  envelope["ok"] = false;
+  envelope["error"] = value_or_error.is_string() ? value_or_error.get<std::string>()
+                                                 : util::to_json_text(value_or_error);
   return util::to_json_text(envelope);
 }
 

@@ -10,6 +10,13 @@ namespace talvero::framework::gtk {
 
 namespace {
 
+void return_envelope(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope_text) {
+  // The page's bridge reads the envelope from a string, so nothing the native
+  // side answers is ever evaluated as script.
+  GObjectPtr<JSCValue> value(jsc_value_new_string(context, envelope_text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
 // The references a pending answer holds; released on the main thread, where
 // the answer is sent.
 class PendingReply {
@@ -20,9 +27,7 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  void answer(bool ok, const util::Json& value_or_error) {
-    answer_script_message(reply_, context_.get(), ok, value_or_error);
-  }
+  void answer(const std::string& envelope_text) { return_envelope(reply_, context_.get(), envelope_text); }
 
  private:
   WebKitScriptMessageReply* reply_;
@@ -33,11 +38,7 @@ class PendingReply {
 
 void answer_script_message(WebKitScriptMessageReply* reply, JSCContext* context, bool ok,
                            const util::Json& value_or_error) {
-  // The page's bridge reads the envelope from a string, so nothing the native
-  // side answers is ever evaluated as script.
-  auto text = reply_envelope_text(ok, value_or_error);
-  GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
+  return_envelope(reply, context, reply_envelope_text(ok, value_or_error));
 }
 
 PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
@@ -47,10 +48,11 @@ PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
              bool ok, util::Json value_or_error) mutable {
     auto queue = main_queue.lock();
     if (!queue) return;
+    // The text is made by the answering thread, so a command that answers
+    // from its own thread leaves only the hand-over to the main thread.
+    std::string text = reply_envelope_text(ok, value_or_error);
     // The reference moves into the task, so it is released on the main thread.
-    queue->post([pending = std::move(pending), ok, value = std::move(value_or_error)] {
-      pending->answer(ok, value);
-    });
+    queue->post([pending = std::move(pending), text = std::move(text)] { pending->answer(text); });
   };
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "util/json_text_value.h"
+
 namespace talvero::framework::headless {
 
 // The page's side of event delivery: its listeners and what reached them.
@@ -56,7 +58,14 @@ std::future<BridgeReply> FakePage::send(std::string cmd, InvokePayload payload) 
     BridgeReply reply;
     reply.ok = ok;
     if (ok) {
-      reply.value = std::move(value);
+      // An answer given as written JSON text reaches a real page as the value it stands for.
+      auto read = util::read_json_text_value(value);
+      reply.ok = read.ok();
+      if (read) {
+        reply.value = std::move(read).value();
+      } else {
+        reply.error = "the answer is not JSON: " + read.error();
+      }
     } else {
       reply.error = value.is_string() ? value.get<std::string>() : util::to_json_text(value);
     }
