@@ -3,6 +3,7 @@ import Markdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import { openUrl } from "../native/opener";
 import "./answerMarkdown.css";
+import { fitsMarkdownBounds } from "./markdownBounds";
 
 type Opener = (url: string) => Promise<unknown>;
 
@@ -14,19 +15,36 @@ function openLink(event: MouseEvent<HTMLAnchorElement>, href: string | undefined
 }
 
 // An assistant answer as GitHub-flavoured Markdown. Raw HTML in the answer is
-// shown as text, never as markup (react-markdown's default; no HTML plugin).
+// shown as text, never as markup (react-markdown's default; no HTML plugin),
+// and an image becomes a link with its alt text, so nothing in an answer is
+// fetched. An answer beyond the parser's bounds shows as plain text.
 // `open` takes the links: the overlay's card uses the opener, the main
 // window's history `openExternalUrl`.
 export function AnswerMarkdown({ text, open = openUrl }: { text: string; open?: Opener }) {
+  if (!fitsMarkdownBounds(text)) {
+    return (
+      <div className="answer-markdown" data-testid="answer-markdown" data-rendered="plain">
+        <p className="whitespace-pre-wrap">{text}</p>
+      </div>
+    );
+  }
   const components: Components = {
     a: ({ href, children }) => (
       <a href={href} onClick={(event) => openLink(event, href, open)}>
         {children}
       </a>
     ),
+    img: ({ src, alt }) => {
+      const href = typeof src === "string" ? src : undefined;
+      return (
+        <a href={href} onClick={(event) => openLink(event, href, open)}>
+          {alt || href}
+        </a>
+      );
+    },
   };
   return (
-    <div className="answer-markdown" data-testid="answer-markdown">
+    <div className="answer-markdown" data-testid="answer-markdown" data-rendered="markdown">
       <Markdown remarkPlugins={[remarkGfm]} components={components}>
         {text}
       </Markdown>
