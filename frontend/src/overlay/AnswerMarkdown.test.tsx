@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { AnswerMarkdown } from "./AnswerMarkdown";
-import { MARKDOWN_MAX_EMPHASIS_RUNS, MARKDOWN_MAX_LENGTH, MARKDOWN_MAX_NESTING } from "./markdownBounds";
+import { MARKDOWN_MAX_LENGTH, MARKDOWN_MAX_MARKS, MARKDOWN_MAX_NESTING } from "./markdownBounds";
 
 function renderAnswer(text: string, open = vi.fn(() => Promise.resolve())) {
   render(<AnswerMarkdown text={text} open={open} />);
@@ -19,7 +19,8 @@ describe("answer Markdown bounds", () => {
     ["nested lists one marker too deep", nested("- ", MARKDOWN_MAX_NESTING + 1)],
     ["block quotes one marker too deep", nested("> ", MARKDOWN_MAX_NESTING + 1)],
     ["brackets one level too deep", `${"[".repeat(MARKDOWN_MAX_NESTING + 1)}a${"](b)".repeat(MARKDOWN_MAX_NESTING + 1)}`],
-    ["too many emphasis delimiters", "*_".repeat(MARKDOWN_MAX_EMPHASIS_RUNS / 2 + 1)],
+    ["too many emphasis marks", "*_".repeat(MARKDOWN_MAX_MARKS / 2 + 1)],
+    ["too many list items", "- a\n".repeat(MARKDOWN_MAX_MARKS + 1)],
     ["an answer over the length bound", `**long** ${"word ".repeat(MARKDOWN_MAX_LENGTH / 5)}`],
   ])("shows %s as the whole plain text", (_, text) => {
     const shown = renderAnswer(text);

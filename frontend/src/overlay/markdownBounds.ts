@@ -1,20 +1,22 @@
-// The Markdown parser's time grows steeply with nesting and with the number
-// of emphasis delimiters (a few thousand nested block quotes take minutes and
-// then overflow the stack), and it runs on the page's only thread. An answer
-// beyond these bounds is shown as plain text instead.
+// The Markdown parser runs on the page's only thread, and its time grows
+// steeply with nesting (a few thousand nested block quotes take minutes, then
+// overflow the stack) and fast with the number of marks it has to pair up
+// (emphasis, brackets, table cells, list items). An answer beyond these
+// bounds is shown as plain text instead.
 export const MARKDOWN_MAX_LENGTH = 10_000;
 export const MARKDOWN_MAX_NESTING = 16;
-export const MARKDOWN_MAX_EMPHASIS_RUNS = 500;
+export const MARKDOWN_MAX_MARKS = 1_000;
 
 // One block quote or list marker at the start of a line (after the markers before it).
 const CONTAINER_MARKER = /[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t]|$))/y;
+const INLINE_MARKS = /[*_~[\]|`]/g;
 
-function containersTooDeep(line: string): boolean {
+// Block quote and list markers that open a line, counted up to one past the bound.
+function containerDepth(line: string): number {
   CONTAINER_MARKER.lastIndex = 0;
-  for (let depth = 0; CONTAINER_MARKER.exec(line); depth++) {
-    if (depth >= MARKDOWN_MAX_NESTING) return true;
-  }
-  return false;
+  let depth = 0;
+  while (depth <= MARKDOWN_MAX_NESTING && CONTAINER_MARKER.exec(line)) depth++;
+  return depth;
 }
 
 function bracketsTooDeep(text: string): boolean {
@@ -28,20 +30,14 @@ function bracketsTooDeep(text: string): boolean {
   return false;
 }
 
-// Runs of one of the emphasis and strike-through characters.
-function emphasisRuns(text: string): number {
-  let runs = 0;
-  for (let at = 0; at < text.length; at++) {
-    const char = text[at];
-    if ((char === "*" || char === "_" || char === "~") && text[at - 1] !== char) runs++;
-  }
-  return runs;
-}
-
 /** True when the text can be rendered as Markdown without stalling the page. */
 export function fitsMarkdownBounds(text: string): boolean {
-  if (text.length > MARKDOWN_MAX_LENGTH) return false;
-  if (emphasisRuns(text) > MARKDOWN_MAX_EMPHASIS_RUNS) return false;
-  if (bracketsTooDeep(text)) return false;
-  return !text.split(/\r\n|\r|\n/).some(containersTooDeep);
+  if (text.length > MARKDOWN_MAX_LENGTH || bracketsTooDeep(text)) return false;
+  let marks = text.match(INLINE_MARKS)?.length ?? 0;
+  for (const line of text.split(/\r\n|\r|\n/)) {
+    const depth = containerDepth(line);
+    if (depth > MARKDOWN_MAX_NESTING) return false;
+    marks += depth;
+  }
+  return marks <= MARKDOWN_MAX_MARKS;
 }
