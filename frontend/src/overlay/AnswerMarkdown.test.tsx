@@ -27,6 +27,8 @@ describe("answer Markdown bounds", () => {
     expect(shown).toHaveAttribute("data-rendered", "plain");
     expect(shown.textContent).toBe(text);
     expect(shown.querySelector("blockquote, li, strong, a")).toBeNull();
+    // A long run without spaces gets break chances, or laying it out takes seconds.
+    expect(shown.querySelectorAll("wbr").length).toBeGreaterThanOrEqual(Math.floor(text.length / 64));
   });
 
   it.each([
