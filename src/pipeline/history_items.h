@@ -15,7 +15,8 @@ namespace talvero::pipeline {
 util::Json build_history_item(const PipelineContext& context, std::string_view text, std::size_t sample_count,
                               std::uint32_t sample_rate, const util::Json& extra);
 
-// Appends, saves the store, and starts the backup when it applies. Reports nothing.
+// Appends (its texts cut to the bounds of history_bounds.h), saves the store,
+// and starts the backup of the appended entry when it applies. Reports nothing.
 void save_history_item(const PipelineContext& context, const util::Json& item);
 
 }  // namespace talvero::pipeline
