@@ -8,6 +8,7 @@
 #include "backend/auth_state.h"
 #include "backend/session_tokens.h"
 #include "pipeline/history_backup.h"
+#include "pipeline/history_bounds.h"
 #include "store/history.h"
 #include "store/setting_values.h"
 #include "store/stored_app_data.h"
@@ -51,11 +52,14 @@ Json build_history_item(const PipelineContext& context, std::string_view text, s
 }
 
 std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const Json& item) {
+  // The entry keeps the start of an oversized text; what was pasted or shown is whole.
+  Json bounded = item;
+  bound_history_texts(bounded);
   auto clock = context.app.clock();
-  context.store->record.with([&](store::StoredAppData& record) { record.transcription_history.add(item, *clock); });
+  context.store->record.with([&](store::StoredAppData& record) { record.transcription_history.add(bounded, *clock); });
   // A failed save leaves the entry in memory; the next successful save writes it.
   auto written = store::save_store_unsynced(*context.store);
-  start_backup(context, item);
+  start_backup(context, bounded);
   if (!written) return std::nullopt;
   return std::move(written).value();
 }

@@ -17,10 +17,11 @@ namespace talvero::pipeline {
 util::Json build_history_item(const PipelineContext& context, std::string_view text, std::size_t sample_count,
                               std::uint32_t sample_rate, const util::Json& extra);
 
-// Appends, writes the store file, and starts the backup when it applies.
-// Reports nothing. The file is in place at once and durable once the answer
-// is synced or dropped, so a caller may make the user wait for the disk after
-// its urgent work instead of before it.
+// Appends (its texts cut to the bounds of history_bounds.h), writes the store
+// file, and starts the backup of the appended entry when it applies. Reports
+// nothing. The file is in place at once and durable once the answer is synced
+// or dropped, so a caller may make the user wait for the disk after its urgent
+// work instead of before it.
 std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const util::Json& item);
 
 }  // namespace talvero::pipeline

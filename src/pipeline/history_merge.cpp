@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "pipeline/history_bounds.h"
 #include "util/time.h"
 
 namespace talvero::pipeline {
@@ -66,6 +67,7 @@ std::size_t merge_history_backups(std::vector<Json>& history, const Json& backup
     auto key = backup_key(backup);
     if (!key || known.contains(*key)) continue;
     history.push_back(restored_entry(backup, *key, now_ms));
+    bound_history_texts(history.back());
     ++restored;
   }
   return restored;

@@ -1,15 +1,26 @@
 #include "util/log.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <string>
 #include <unistd.h>
+
+#include "util/clip_text.h"
 
 namespace talvero::util {
 
+namespace {
+
+// Log lines carry texts from outside (transcripts, backend answers) of any
+// size; a line keeps this much of its message, ending in "…" when cut. That
+// also keeps every line below PIPE_BUF, so its one write is atomic on a pipe.
+constexpr std::size_t kMaxLogLineBytes = 1000;
+
+}  // namespace
+
 void log_line(std::string_view message) {
   const int saved_errno = errno;  // a log line between a failing call and its error text must not change it
-  std::string line;
-  line.reserve(message.size() + 1);
-  line.append(message);
+  std::string line = clip_utf8(message, kMaxLogLineBytes);
   line.push_back('\n');
   // One write(2) for the whole line: lines of different threads never mix
   // (for pipes up to PIPE_BUF bytes that is guaranteed; a terminal or file

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/history_bounds.h"
 #include "pipeline/history_fixture.h"
 
 namespace talvero::pipeline {
@@ -133,6 +134,22 @@ TEST_F(CloudHistory, RestoreMergesTheBackupsTheLocalHistoryLacks) {
   };
   EXPECT_EQ(history(), expected);
   EXPECT_EQ(stored_record()["transcriptionHistory"], Json(expected));
+}
+
+// A restored backup of megabytes once made every later start take minutes.
+TEST_F(CloudHistory, RestoreKeepsTheStartOfOversizedTexts) {
+  sign_in();
+  const std::string huge(3'000'000, 'y');
+  answer_json("GET", kHistoryPath, 200,
+              Json{{"items", {{{"clientId", "big"}, {"text", huge}, {"question", huge},
+                               {"kind", "assistant"}}}}});
+
+  EXPECT_EQ(answer("restore_transcriptions_from_cloud"), (Json{{"restored", 1}}));
+  const std::string kept = huge.substr(0, kMaxHistoryTextBytes - 3) + "\xE2\x80\xA6";
+  ASSERT_EQ(history().size(), 1u);
+  EXPECT_EQ(history()[0]["text"], kept);
+  EXPECT_EQ(history()[0]["question"], kept);
+  EXPECT_EQ(stored_record()["transcriptionHistory"][0]["text"], kept);
 }
 
 TEST_F(CloudHistory, RestoreChangesNothingWhenTheBackupCannotBeRead) {

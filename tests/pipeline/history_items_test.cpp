@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/history_bounds.h"
 #include "pipeline/history_fixture.h"
 
 namespace talvero::pipeline {
@@ -70,6 +71,18 @@ TEST_F(HistoryItems, SaveAppendsTheNormalisedItemAndWritesTheStore) {
   std::vector<Json> expected = {history()[0], stored};
   EXPECT_EQ(history(), expected);
   EXPECT_EQ(stored_record()["transcriptionHistory"], Json(expected));
+}
+
+// A transcription of megabytes once made every later start take half a minute.
+TEST_F(HistoryItems, SaveKeepsTheStartOfAnOversizedText) {
+  const std::string huge(10'000'000, 'x');
+  save_history_item(context(), build_history_item(context(), huge, 16000, 16000, Json{{"originalText", "raw"}}));
+
+  const std::string kept = huge.substr(0, kMaxHistoryTextBytes - 3) + "\xE2\x80\xA6";
+  ASSERT_EQ(history().size(), 1u);
+  EXPECT_EQ(history()[0]["text"], kept);
+  EXPECT_EQ(history()[0]["originalText"], "raw");
+  EXPECT_EQ(stored_record()["transcriptionHistory"][0]["text"], kept);
 }
 
 TEST_F(HistoryItems, BackupPostsTheItemAsPassedInWithTheBearerToken) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace talvero::util {
@@ -25,17 +26,14 @@ TEST(EscapeNewlines, Table) {
   for (const auto& c : cases) EXPECT_EQ(escape_newlines(c.in), c.out);
 }
 
-TEST(LogLine, WritesOneLineToStandardError) {
+// What log_line writes to standard error for `message`.
+std::string logged(std::string_view message) {
   int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
+  EXPECT_EQ(pipe(pipe_fds), 0);
   const int saved_stderr = dup(STDERR_FILENO);
-  ASSERT_GE(saved_stderr, 0);
-  ASSERT_GE(dup2(pipe_fds[1], STDERR_FILENO), 0);
-
-  errno = ENOENT;
-  log_line("[tag] hello");
-  const int errno_after = errno;
-
+  EXPECT_GE(saved_stderr, 0);
+  EXPECT_GE(dup2(pipe_fds[1], STDERR_FILENO), 0);
+  log_line(message);
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
   close(pipe_fds[1]);
@@ -44,9 +42,22 @@ TEST(LogLine, WritesOneLineToStandardError) {
   ssize_t count;
   while ((count = read(pipe_fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(count));
   close(pipe_fds[0]);
+  return got;
+}
 
-  EXPECT_EQ(got, "[tag] hello\n");
-  EXPECT_EQ(errno_after, ENOENT);
+TEST(LogLine, WritesOneLineToStandardErrorAndKeepsErrno) {
+  errno = ENOENT;
+  EXPECT_EQ(logged("[tag] hello"), "[tag] hello\n");
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A transcript of megabytes must not become a log line of megabytes.
+TEST(LogLine, CutsALongMessage) {
+  const std::string message = "[transcription-summary] Final text: " + std::string(10'000'000, 'x');
+  const std::string line = logged(message);
+  EXPECT_LE(line.size(), 1001u);
+  EXPECT_TRUE(line.starts_with(message.substr(0, 900)));
+  EXPECT_TRUE(line.ends_with("x\xE2\x80\xA6\n"));
 }
 
 }  // namespace

@@ -4,4 +4,5 @@ export { Dialog, DialogClose, DialogContent, DialogDescription, DialogTitle, Dia
 export { Select, type SelectOption, type SelectProps } from "./Select";
 export { Switch, type SwitchProps } from "./Switch";
 export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
+export { clipForDisplay } from "./clipText";
 export { cx } from "./cx";

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DISPLAY_MAX_CHARS } from "../components/clipText";
 import { installFakeBridge, removeFakeBridge, settle } from "../native/testBridge";
 import { OverlayPage } from "./OverlayPage";
 
@@ -66,6 +67,18 @@ describe("overlay page", () => {
     expect(drawn).toHaveClass("opacity-100");
     if (text) expect(drawn).toHaveTextContent(text);
     else expect(bars()).toHaveLength(9);
+  });
+
+  it.each([
+    ["overlay-error", "error-pill"],
+    ["overlay-message", "message-pill"],
+  ])("%s with a 10 MB message draws the %s with its start only", async (event, pill) => {
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    await mountListening();
+    send(event, { message: `Backend returned 500 Internal Server Error: ${"x".repeat(10_000_000)}` });
+    const drawn = screen.getByTestId(pill).textContent ?? "";
+    expect(drawn.length).toBeLessThanOrEqual(DISPLAY_MAX_CHARS);
+    expect(drawn).toMatch(/^Backend returned 500 Internal Server Error: x+…$/);
   });
 
   it("moves the bars with mic-level and fades out on hide with the bars at zero", async () => {

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useReducer } from "react";
+import { clipForDisplay } from "../components/clipText";
 import { getNativeAPI } from "../native/getNativeAPI";
 import type { NativeAPI } from "../native/nativeApi";
 import { AnswerCard } from "./AnswerCard";
@@ -80,9 +81,9 @@ export function OverlayPage() {
       />
     );
   } else if (state.view === "error") {
-    pill = <TextPill kind="error" text={state.errorText || DEFAULT_ERROR_TEXT} className={fade} />;
+    pill = <TextPill kind="error" text={clipForDisplay(state.errorText || DEFAULT_ERROR_TEXT)} className={fade} />;
   } else if (state.view === "message") {
-    pill = <TextPill kind="message" text={state.messageText} className={fade} />;
+    pill = <TextPill kind="message" text={clipForDisplay(state.messageText)} className={fade} />;
   } else {
     pill = <StatePill state={state.view} levels={state.levels} onCancel={cancel} className={fade} />;
   }

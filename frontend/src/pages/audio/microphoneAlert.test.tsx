@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ERROR_TOAST_ID } from "../../app/errorToast";
+import { DISPLAY_MAX_CHARS } from "../../components/clipText";
 import { renderInMainWindow } from "../../shell/testMainWindow";
 import { MicrophoneAlert } from "./MicrophoneAlert";
 import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlert";
@@ -104,6 +105,16 @@ describe("alert card", () => {
     expect(toast.error).not.toHaveBeenCalled();
     act(() => deliver("processing-error", "Cloud transcription failed"));
     expect(toast.error).toHaveBeenCalledWith("Error", { id: ERROR_TOAST_ID, description: "Cloud transcription failed" });
+  });
+
+  it("shows the start of a huge processing error in its toast", async () => {
+    const { deliver } = await renderInMainWindow(<MicrophoneAlert />, { get_microphone_status: MISSING });
+    await screen.findByText("No microphone detected");
+    const error = `Backend returned 502 Bad Gateway: <html>${"<p>gateway</p>".repeat(1_000_000)}</html>`;
+    act(() => deliver("processing-error", error));
+    const description = vi.mocked(toast.error).mock.lastCall?.[1]?.description;
+    expect(typeof description === "string" && description.length).toBeLessThanOrEqual(DISPLAY_MAX_CHARS);
+    expect(description).toMatch(/^Backend returned 502 Bad Gateway: <html><p>gateway.*…$/);
   });
 
   it("shows no card for an unsupported status", async () => {

@@ -141,6 +141,15 @@ describe("Transcriptions page and the entry view", () => {
     expect(shell.sent("open_external_url")).toEqual([{ url: "https://example.com" }]);
   });
 
+  it.each([HomePage, TranscriptionsPage])("shows a stored answer of nested block quotes as plain text (%o)", async (Page) => {
+    // Such an answer in the history kept the main window from showing at every start.
+    const text = `${">".repeat(15_000)} hi`;
+    await renderInMainWindow(<Page />, { get_transcription_history: [{ ...GREETING_ONLY, text }] });
+    const shown = screen.getByTestId("answer-markdown");
+    expect(shown).toHaveAttribute("data-rendered", "plain");
+    expect(shown.textContent).toBe(text);
+  });
+
   it("copies a dictation and opens an assistant exchange", async () => {
     const shell = await renderInMainWindow(<TranscriptionsPage />, {
       get_transcription_history: [dictation(1), { ...GREETING_ONLY, question: "what is this?" }],
