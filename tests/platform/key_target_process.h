@@ -40,7 +40,11 @@ class Keyboard {
 
 class KeyTarget {
  public:
-  static constexpr std::chrono::seconds kWait{10};
+  // How long a line may take: a new process mapping a window under a window
+  // manager and being given the focus takes seconds on a loaded machine (10 s
+  // was seen to pass while the suites ran side by side). A line that comes
+  // ends the wait at once.
+  static constexpr std::chrono::seconds kWait{60};
 
   bool start() {
     int to_child[2], from_child[2];
