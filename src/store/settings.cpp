@@ -1,6 +1,7 @@
 #include "store/settings.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -48,8 +49,10 @@ Json normalize_triggers(const Json& value) {
 }  // namespace
 
 // The numbers are unsigned so they are written without a decimal point.
+// Never destroyed: a processing job that is still running while the process
+// exits reads the defaults after the static destructors have run.
 const Json& setting_defaults() {
-  static const Json defaults = {
+  static const Json& defaults = *std::make_unique<Json>(Json{
       {"shortcut", "Fn"},
       {"pushToTalkEnabled", true},
       {"transcriptionMode", "local"},
@@ -66,7 +69,7 @@ const Json& setting_defaults() {
       {"assistantTriggers", default_assistant_triggers()},
       {"assistantWebSearchEnabled", true},
       {"sttEngine", kParakeetEngine},
-  };
+  }).release();
   return defaults;
 }
 

@@ -3,6 +3,7 @@
 // and the overlay's context, for tests that record through the setup hook's
 // wiring.
 
+#include <future>
 #include <memory>
 
 #include "app/app_harness.h"
@@ -22,6 +23,13 @@ class FakeMicrophoneHarness : public AppHarness {
     recording->clock = app.backend->manual_clock();
     app.builder.manage(recording);
     app.builder.manage(std::make_shared<overlay::OverlayContext>());
+  }
+
+  // Waits until the processing jobs queued so far have run: they read the
+  // store and the state that this harness frees at its tear-down.
+  void finish_processing() {
+    std::promise<void> done;
+    if (recording->worker && recording->worker->submit([&done] { done.set_value(); })) done.get_future().wait();
   }
 
   std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();

@@ -43,6 +43,7 @@ class SelfTest : public testing::FakeMicrophoneHarness {
   void TearDown() override {
     unsetenv("CI");
     unsetenv("TLV_SELF_TEST_RECORDING_EXIT");
+    finish_processing();
     AppHarness::TearDown();
   }
   void sign_in_for_remote() {
