@@ -20,6 +20,13 @@ for tool in xdotool setpriv xauth; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
+# The second user must reach the build: a checkout under a private home
+# folder cannot be run by another user.
+if ! setpriv --reuid="$other_uid" --regid="$other_uid" --clear-groups test -x "$app"; then
+  echo "SKIP: user $other_uid cannot run $app"
+  exit 77
+fi
+
 source "$(dirname "$0")/scratch_home.sh"
 root_socket="$XDG_RUNTIME_DIR/com_talverohq_desktop_si.sock"
 other_socket="/tmp/com_talverohq_desktop_${other_uid}_si.sock"
