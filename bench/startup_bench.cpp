@@ -140,7 +140,8 @@ int run_floor_child(int fd, const fs::path& reply_file) {
 
   WebKitWebContext* web_context = webkit_web_context_new();
   framework::gtk::register_page_scheme(web_context, context.value().assets,
-                                       context.value().content_security_policy);
+                                       context.value().content_security_policy,
+                                       std::make_shared<framework::gtk::KeptReplies>());
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string script = framework::gtk::fill_bridge_script(
       framework::gtk::bridge_source(), "floor-key", "main", framework::os_info_json(framework::read_os_info()));

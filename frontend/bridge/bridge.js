@@ -32,9 +32,52 @@
     return String(error);
   }
 
+  // Where the native side keeps an answer too large to return as one value.
+  var KEPT_REPLY_PATH = "/.bridge-reply/";
+
+  /** @param {unknown} text @returns {any} the envelope, or null when it is not one */
+  function readEnvelope(text) {
+    var envelope = text;
+    if (typeof text === "string") {
+      try {
+        envelope = JSON.parse(text);
+      } catch (error) {
+        envelope = null;
+      }
+    }
+    return envelope && typeof envelope === "object" ? envelope : null;
+  }
+
+  // A large answer comes as {fetch: token}: the envelope itself is fetched,
+  // once, from our own pages' origin.
+  /** @param {string} token @returns {Promise<any>} */
+  function fetchEnvelope(token) {
+    var url = PAGE_PROTOCOL + "//" + PAGE_HOST + KEPT_REPLY_PATH + encodeURIComponent(token);
+    return window.fetch(url).then(
+      /** @param {Response} response */
+      function (response) {
+        if (!response.ok) {
+          throw "the native side's answer is no longer available";
+        }
+        return response.text().then(readEnvelope);
+      },
+    );
+  }
+
   // Every reply is an envelope {ok: true, value} or {ok: false, error}; the
   // promise settles with the value, or is rejected with the native error text
   // unchanged so that pages can show it as it is.
+  /** @param {any} envelope @returns {unknown} */
+  function settle(envelope) {
+    if (!envelope) {
+      throw "invalid reply from the native side";
+    }
+    if (envelope.ok === true) {
+      return envelope.value;
+    }
+    throw typeof envelope.error === "string" ? envelope.error : "invalid reply from the native side";
+  }
+
   /** @param {string} cmd @param {unknown} [args] @returns {Promise<unknown>} */
   function invoke(cmd, args) {
     var handlers = window.webkit && window.webkit.messageHandlers;
@@ -49,31 +92,17 @@
     } catch (error) {
       return Promise.reject(errorText(error));
     }
-    return sent.then(
-      /** @param {unknown} reply */
-      function (reply) {
-        /** @type {any} */
-        var envelope = reply;
-        if (typeof reply === "string") {
-          try {
-            envelope = JSON.parse(reply);
-          } catch (error) {
-            envelope = null;
-          }
-        }
-        if (!envelope || typeof envelope !== "object") {
-          throw "invalid reply from the native side";
-        }
-        if (envelope.ok === true) {
-          return envelope.value;
-        }
-        throw typeof envelope.error === "string" ? envelope.error : "invalid reply from the native side";
-      },
-      /** @param {unknown} error */
-      function (error) {
+    return sent
+      .then(
+        /** @param {unknown} reply */
+        function (reply) {
+          var envelope = readEnvelope(reply);
+          return envelope && typeof envelope.fetch === "string" ? fetchEnvelope(envelope.fetch) : envelope;
+        },
+      )
+      .then(settle, function (error) {
         throw errorText(error);
-      },
-    );
+      });
   }
 
   // Live listeners by event id.

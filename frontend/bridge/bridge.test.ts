@@ -52,6 +52,40 @@ describe("bridge invoke", () => {
   });
 });
 
+describe("bridge large answers", () => {
+  // A page whose native side keeps every answer and answers the token; the
+  // kept envelopes are served once by the page's own origin.
+  function pageWithKeptAnswers(kept: Record<string, string>) {
+    const opened = page(() => ({ fetch: "t0k3n" }));
+    const fetch = vi.fn(async (url: string) => {
+      const token = decodeURIComponent(url.slice("talvero://localhost/.bridge-reply/".length));
+      const envelope = kept[token];
+      delete kept[token];
+      return envelope === undefined
+        ? { ok: false, text: async () => "" }
+        : { ok: true, text: async () => envelope };
+    });
+    (opened.win as Record<string, unknown>).fetch = fetch;
+    return { ...opened, fetch };
+  }
+
+  it("fetches the kept envelope once from our origin and settles with it", async () => {
+    const history = [{ id: "1", text: "caf\u00e9 \u2028" }];
+    const { tlv, fetch } = pageWithKeptAnswers({ t0k3n: JSON.stringify({ ok: true, value: history }) });
+    await expect(tlv.invoke("get_transcription_history")).resolves.toEqual(history);
+    expect(fetch).toHaveBeenCalledWith("talvero://localhost/.bridge-reply/t0k3n");
+    // Taken: the same token answers nothing a second time.
+    await expect(tlv.invoke("get_transcription_history")).rejects.toBe(
+      "the native side's answer is no longer available",
+    );
+  });
+
+  it("rejects with the kept error text", async () => {
+    const { tlv } = pageWithKeptAnswers({ t0k3n: JSON.stringify({ ok: false, error: "x".repeat(70000) }) });
+    await expect(tlv.invoke("anything")).rejects.toBe("x".repeat(70000));
+  });
+});
+
 describe("bridge events", () => {
   it("delivers to listeners for any target and for this window, until unlistened", async () => {
     let nextId = 1;

@@ -47,11 +47,12 @@ std::optional<std::string> delete_all_cloud_data(const pipeline::PipelineContext
 
 }  // namespace
 
-// The kept text of the list: a long history is not copied into values on the main thread.
-CommandResult get_transcription_history(CommandContext& context) {
-  return context.state->store->record.with([](const store::StoredAppData& record) {
-    return util::json_text_value(record.transcription_history.json_text());
-  });
+// The kept text of the list, copied and answered off the main thread: a long
+// history is megabytes, and a paste waits for the main thread.
+void get_transcription_history(CommandContext context, framework::Responder responder) {
+  std::string text = context.state->store->record.with(
+      [](const store::StoredAppData& record) { return record.transcription_history.json_text(); });
+  responder.resolve(util::json_text_value(text));
 }
 
 CommandResult delete_history_item(CommandContext& context) {

@@ -7,7 +7,7 @@
 namespace talvero::commands {
 
 // The stored list, oldest first.
-CommandResult get_transcription_history(CommandContext& context);
+void get_transcription_history(CommandContext context, framework::Responder responder);  // a task
 // Removes every entry whose id is `itemId` byte for byte; true when one went.
 CommandResult delete_history_item(CommandContext& context);
 // Empties the list, saves, then deletes the cloud backup (its outcome

@@ -307,6 +307,8 @@ std::string to_json_text(const Json& value) {
   return out;
 }
 
+void append_json_text(std::string& out, const Json& value) { append_compact(out, value); }
+
 std::string to_pretty_json_text(const Json& value, int level) {
   std::string out;
   append_pretty_json_text(out, value, level);

@@ -29,6 +29,7 @@ std::string quote_json_string(std::string_view text);
 
 // Compact text: no spaces, members sorted by key bytes.
 std::string to_json_text(const Json& value);
+void append_json_text(std::string& out, const Json& value);
 
 // The store layout: two spaces per level, one member or element per line,
 // "{}" and "[]" for empty containers, no trailing line break. `level` is the

@@ -42,12 +42,13 @@ TEST(CommandTable, MatchesWholeNamesByteForByte) {
   }
 }
 
-TEST(CommandTable, OnlyTheTwoDownloadsRunAsTasks) {
+TEST(CommandTable, OnlyTheTwoDownloadsAndTheHistoryRunAsTasks) {
   std::set<std::string_view> tasks;
   for (const auto& spec : command_table()) {
     if (std::holds_alternative<TaskCommandBody>(spec.body)) tasks.insert(spec.name);
   }
-  EXPECT_EQ(tasks, (std::set<std::string_view>{"download_canary_model", "download_parakeet_model"}));
+  EXPECT_EQ(tasks, (std::set<std::string_view>{"download_canary_model", "download_parakeet_model",
+                                               "get_transcription_history"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/gtk/bridge_message.h"
 #include "framework/gtk/bridge_script.h"
+#include "framework/gtk/kept_replies.h"
 #include "framework/gtk/navigation_policy.h"
 #include "util/json_text_value.h"
 
@@ -65,6 +66,28 @@ TEST(BridgeMessage, ReplyEnvelopes) {
   // A kept text (a long history) goes in as it is.
   EXPECT_EQ(reply_envelope_text(true, util::json_text_value("[\n    {}\n  ]")), "{\"ok\":true,\"value\":[\n    {}\n  ]}");
   EXPECT_EQ(reply_envelope_text(false, "Command x not found"), R"({"error":"Command x not found","ok":false})");
+}
+
+TEST(KeptReplies, LargeEnvelopesAreFetchedOnceAndOnlyTheLatestAreKept) {
+  KeptReplies kept;
+  const std::string small(kFetchedReplyBytes - 1, 'a');
+  EXPECT_EQ(page_answer_text(kept, small), small);
+
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i <= KeptReplies::kMaxKept; ++i) {
+    const std::string large = std::to_string(i) + std::string(kFetchedReplyBytes, 'b');
+    auto answer = util::parse_json(page_answer_text(kept, large));
+    ASSERT_TRUE(answer && answer.value().contains("fetch")) << i;
+    tokens.push_back(answer.value()["fetch"].get<std::string>());
+    EXPECT_EQ(tokens.back().size(), 32u);
+  }
+  // One more than fit: the oldest went; the others are there, once each.
+  EXPECT_EQ(kept.take(tokens.front()), std::nullopt);
+  const auto last = kept.take(tokens.back());
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->substr(0, 2), std::to_string(KeptReplies::kMaxKept) + "b");
+  EXPECT_EQ(kept.take(tokens.back()), std::nullopt);
+  EXPECT_EQ(kept.take(""), std::nullopt);
 }
 
 TEST(NavigationPolicy, KeepsPagesOnOurOrigin) {

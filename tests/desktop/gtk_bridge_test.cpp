@@ -1,8 +1,8 @@
 // A real WebKit page under the GTK backend, talking through the shipped
 // bridge script: the key is injected, commands answer through the reply
-// envelope, events arrive, and requests with a wrong key or bad JSON are
-// refused with their texts. Two windows share one web process, and each
-// page's calls still carry its own window's label.
+// envelope (a large one fetched once), events arrive, and requests with a
+// wrong key or bad JSON are refused with their texts. Two windows share one
+// web process, and each page's calls still carry its own window's label.
 
 #include <unistd.h>
 
@@ -41,6 +41,14 @@ const frameReport = new Promise((resolve) => window.addEventListener("message", 
   try { await tlv.invoke("no_such_command"); report("unknown", "resolved"); } catch (e) { report("unknown", e); }
   report("wrong-key", await raw(JSON.stringify({ key: "wrong", cmd: "ping", payload: {} })));
   report("bad-json", await raw("{not json"));
+  try {
+    const large = await tlv.invoke("large");
+    report("large", { length: large.length, intact: large === "\u00e9\u2028".repeat(50000) });
+  } catch (e) { report("large", { failed: String(e) }); }
+  const kept = await raw(JSON.stringify({ key: "test-invoke-key", cmd: "large", payload: {} }));
+  const first = await fetch("/.bridge-reply/" + kept.fetch);
+  const again = await fetch("/.bridge-reply/" + kept.fetch);
+  report("kept-once", { first: first.status, again: again.status });
   report("frame", await frameReport);
 })();
 </script></body></html>)html";
@@ -69,13 +77,21 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   Context context = page_context(assets, "Bridge test");
 
   std::map<std::string, util::Json> reports;
-  const std::vector<std::string> expected = {"event", "identity", "ping", "unknown", "wrong-key", "bad-json", "frame"};
+  const std::vector<std::string> expected = {"event",    "identity", "ping",      "unknown", "wrong-key",
+                                             "bad-json", "large",    "kept-once", "frame"};
   AppBuilder builder(std::make_shared<GtkBackend>(), "test-invoke-key");
   builder.invoke_handler([&](InvokeCall& call) {
     const auto& args = std::get<util::Json>(call.payload);
     if (call.name == "ping") {
       call.responder.resolve(util::Json{{"pong", args.value("n", 0)}, {"window", call.window_label}});
       (void)call.app.emit("greet", util::Json{{"hello", "world\xE2\x80\xA8"}});
+      return true;
+    }
+    if (call.name == "large") {
+      // Too large to return as one value: the page fetches it.
+      std::string large;
+      for (int i = 0; i < 50000; ++i) large += "\xC3\xA9\xE2\x80\xA8";
+      call.responder.resolve(util::Json(large));
       return true;
     }
     if (call.name == "report") {
@@ -103,6 +119,8 @@ TEST(GtkBridge, PageTalksThroughTheBridge) {
   EXPECT_EQ(reports["wrong-key"], (util::Json{{"ok", false}, {"error", std::string(kWrongKeyText)}}));
   EXPECT_EQ(reports["bad-json"]["ok"], false);
   EXPECT_NE(reports["bad-json"]["error"].get<std::string>().find("Invalid bridge message"), std::string::npos);
+  EXPECT_EQ(reports["large"], (util::Json{{"length", 100000}, {"intact", true}})) << seen;
+  EXPECT_EQ(reports["kept-once"], (util::Json{{"first", 200}, {"again", 404}})) << seen;
   EXPECT_EQ(reports["frame"]["bridge"], "undefined") << seen;
   EXPECT_EQ(reports["frame"]["reply"], (util::Json{{"ok", false}, {"error", std::string(kWrongKeyText)}})) << seen;
 }

@@ -1,5 +1,7 @@
 #include "framework/gtk/bridge_message.h"
 
+#include "util/json_text_value.h"
+
 namespace talvero::framework::gtk {
 
 util::Result<BridgeMessage> parse_bridge_message(std::string_view text) {
@@ -28,9 +30,15 @@ util::Result<BridgeMessage> parse_bridge_message(std::string_view text) {
 
 std::string reply_envelope_text(bool ok, const util::Json& value_or_error) {
   if (ok) {
-    // The envelope's keys in byte order around the answer's text, so a large
-    // answer is not copied into an envelope value first.
-    return R"({"ok":true,"value":)" + util::to_json_text(value_or_error) + "}";
+    // The envelope's keys in byte order around the answer's text, written in
+    // place, so a large answer is copied once.
+    std::string envelope = R"({"ok":true,"value":)";
+    if (util::is_json_text_value(value_or_error)) {
+      envelope.reserve(envelope.size() + util::json_text_of(value_or_error).size() + 1);
+    }
+    util::append_json_text(envelope, value_or_error);
+    envelope += '}';
+    return envelope;
   }
   util::Json envelope = util::Json::object();
   envelope["ok"] = false;

@@ -33,6 +33,7 @@ util::Status open_display() {
 GtkBackend::GtkBackend()
     : main_thread_(std::this_thread::get_id()),
       queue_(std::make_shared<MainTaskQueue>()),
+      kept_replies_(std::make_shared<KeptReplies>()),
       context_(webkit_web_context_new()),
       os_info_(os_info_json(read_os_info())) {}
 
@@ -52,7 +53,7 @@ int GtkBackend::run(BackendHost& host) {
     loop_state_ = LoopState::Running;
     host_ = &host;
   }
-  register_page_scheme(context_.get(), host.assets(), host.content_security_policy());
+  register_page_scheme(context_.get(), host.assets(), host.content_security_policy(), kept_replies_);
   host.on_ready();
   // An exit asked for during on_ready ends the loop before it starts: its
   // quit task may already have run inside run_while_serving, outside gtk_main.
@@ -180,6 +181,7 @@ util::Status GtkBackend::create_window(const NewWindow& request) {
   if (!windows_.empty()) setup.related_view = windows_.begin()->second->view();
   setup.bridge_script = fill_bridge_script(bridge_source(), host->invoke_key(), label, os_info_);
   setup.main_queue = queue_;
+  setup.kept_replies = kept_replies_;
   setup.on_request = [this](PageRequest incoming, PageReply reply) {
     page_request(std::move(incoming), std::move(reply));
   };

@@ -18,6 +18,7 @@
 
 #include "framework/backend.h"
 #include "framework/gtk/gobject_ptr.h"
+#include "framework/gtk/kept_replies.h"
 #include "framework/gtk/main_task_queue.h"
 #include "util/json.h"
 
@@ -68,6 +69,7 @@ class GtkBackend final : public Backend {
 
   std::thread::id main_thread_;
   std::shared_ptr<MainTaskQueue> queue_;
+  std::shared_ptr<KeptReplies> kept_replies_;
   GObjectPtr<WebKitWebContext> context_;
   util::Json os_info_;
 

@@ -19,14 +19,24 @@ constexpr const char* kScheme = "talvero";
 struct Served {
   const AssetTable* assets;
   std::string policy;
+  std::shared_ptr<KeptReplies> kept_replies;
 };
 
-void finish(WebKitURISchemeRequest* request, const AssetResponse& response, const std::string& policy = {}) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+// Bytes that own `text` without copying it.
+GBytes* bytes_owning(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const std::string& view = *owned;
+  return g_bytes_new_with_free_func(view.data(), view.size(),
+                                    [](gpointer data) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); },
+                                    owned.release());
+}
+
+void finish(WebKitURISchemeRequest* request, AssetResponse response, const std::string& policy = {}) {
+  const auto size = static_cast<gint64>(response.body.size());
+  GBytes* bytes = bytes_owning(std::move(response.body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> answer(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
@@ -48,7 +58,13 @@ void serve_page(WebKitURISchemeRequest* request, const Served& served) {
     finish(request, AssetResponse{404, {}, {}});
     return;
   }
-  finish(request, serve_asset(*assets, path ? path : "/"), served.policy);
+  std::string_view wanted = path ? path : "/";
+  if (wanted.starts_with(kKeptReplyPath)) {
+    auto envelope = served.kept_replies->take(wanted.substr(kKeptReplyPath.size()));
+    finish(request, envelope ? AssetResponse{200, "application/json", std::move(*envelope)} : AssetResponse{404, {}, {}});
+    return;
+  }
+  finish(request, serve_asset(*assets, wanted), served.policy);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -62,9 +78,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* context, const AssetTable* assets,
-                          const std::string& content_security_policy) {
+                          const std::string& content_security_policy, std::shared_ptr<KeptReplies> kept_replies) {
   // Owned by the context from here on; released with it.
-  auto served = std::make_unique<Served>(Served{assets, content_security_policy});
+  auto served = std::make_unique<Served>(Served{assets, content_security_policy, std::move(kept_replies)});
   webkit_web_context_register_uri_scheme(context, kScheme, &serve, served.release(),
                                          [](gpointer data) { std::unique_ptr<Served>(static_cast<Served*>(data)); });
   auto* security = webkit_web_context_get_security_manager(context);

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/backend.h"
+#include "framework/gtk/kept_replies.h"
 #include "framework/gtk/main_task_queue.h"
 
 namespace talvero::framework::gtk {
@@ -17,8 +18,9 @@ void answer_script_message(WebKitScriptMessageReply* reply, JSCContext* context,
                            const util::Json& value_or_error);
 
 // A PageReply callable from any thread; the answer is posted to the main
-// thread. Dropped without a call, the page's promise is rejected by WebKit.
+// thread. A large answer is kept in `kept_replies` for the page to fetch.
+// Dropped without a call, the page's promise is rejected by WebKit.
 PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
-                          std::weak_ptr<MainTaskQueue> main_queue);
+                          std::weak_ptr<MainTaskQueue> main_queue, std::shared_ptr<KeptReplies> kept_replies);
 
 }  // namespace talvero::framework::gtk

@@ -268,7 +268,7 @@ void WebWindow::receive_message(JSCValue* value, WebKitScriptMessageReply* reply
   request.key = std::move(message.value().key);
   request.cmd = std::move(message.value().cmd);
   request.payload = std::move(message.value().payload);
-  auto page_reply = make_page_reply(reply, context, setup_.main_queue);
+  auto page_reply = make_page_reply(reply, context, setup_.main_queue, setup_.kept_replies);
   if (setup_.on_request) {
     setup_.on_request(std::move(request), std::move(page_reply));
   } else {

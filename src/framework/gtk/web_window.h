@@ -13,6 +13,7 @@
 
 #include "framework/backend.h"
 #include "framework/gtk/gobject_ptr.h"
+#include "framework/gtk/kept_replies.h"
 #include "framework/gtk/main_task_queue.h"
 #include "framework/gtk/panel_focus.h"
 #include "framework/rgba_image.h"
@@ -29,6 +30,8 @@ struct WebWindowSetup {
   WebKitWebView* related_view = nullptr;
   std::string bridge_script;  // already filled in for this window
   std::weak_ptr<MainTaskQueue> main_queue;
+  // Where large answers wait for their page to fetch them.
+  std::shared_ptr<KeptReplies> kept_replies;
   // Called on the main thread for each request a page sends.
   std::function<void(PageRequest request, PageReply reply)> on_request;
   // Called once the window is gone; the owner may destroy this object there.
