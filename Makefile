@@ -13,8 +13,11 @@ TSAN_DIR   := build-tsan
 # Each stage prints how long it took.
 STAGE := bash scripts/timed-stage.sh
 # Desktop tests need a display: a CTest run gets a private Xvfb server (24-bit,
-# since the default 8-bit screen has no RGBA visual).
-XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24"
+# since the default 8-bit screen has no RGBA visual). Without -noreset the
+# server resets whenever its last client leaves, and closes every connection
+# it is still setting up: an application started just as the one before it
+# ended (its web process the last client) then cannot open the display.
+XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24 -noreset"
 # Tests have no use for the accessibility bridge that GTK would load, and its
 # D-Bus traffic only adds leaks of a library not ours.
 TEST_ENV := NO_AT_BRIDGE=1

@@ -12,7 +12,7 @@ echo "== engine_bench"
 echo "== store_bench"
 "$build/bench/store_bench" 15
 echo "== startup_bench"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/startup_bench" 3 60 2>/dev/null
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$build/bench/startup_bench" 3 60 2>/dev/null
 echo "== paste_road_bench"
 TALVERO_BENCH_RUNS=11 flock /tmp/talvero-suite.lock \
   sh tests/backend/with_secret_service.sh running \

@@ -54,7 +54,9 @@ run_suite() {
   for ((run = 1; run <= runs; run++)); do
     log=$logs/$name-$run.log
     started=$SECONDS
-    if env "$@" xvfb-run -a -n "$display" -s "-screen 0 1920x1080x24" \
+    # The server as the Makefile starts it (see XVFB there); its own output is
+    # kept beside the run's log.
+    if env "$@" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "-screen 0 1920x1080x24 -noreset" \
       ctest --test-dir "$root/$dir" --output-on-failure -j"$jobs" >"$log" 2>&1; then
       echo "$name run $run/$runs passed in $((SECONDS - started)) s: $(summary "$log")"
     else

@@ -39,7 +39,12 @@ if ! start_app_until_window "$home/first.log"; then
   exit 1
 fi
 if ! main_window; then
-  echo "FAIL: no visible window titled \"Talvero\" within 60 s"
+  echo "FAIL: the window titled \"Talvero\" was seen once, then no more"
+  if ! first_running; then
+    wait "$pid"
+    echo "the first instance ended with $?"
+    pid=""
+  fi
   cat "$home/first.log"
   exit 1
 fi
