@@ -5,10 +5,6 @@ talvero_add_test(pipeline_assistant_phrase_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/trigger_phrases_test.cpp
   LIBS talvero_pipeline
 )
-if(NOT TARGET talvero_framework_headless OR NOT TARGET talvero_fake_clipboard OR NOT TARGET talvero_fake_key_events
-   OR NOT TARGET talvero_fake_applications OR NOT TARGET talvero_fake_screen_capture)
-  return()
-endif()
 talvero_add_test(pipeline_assistant_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/assistant_question_test.cpp

@@ -1,9 +1,5 @@
 # The history: entries, backup, restore and the history commands, on the
 # headless application against the fake backend.
-if(NOT TARGET talvero_pipeline OR NOT TARGET talvero_framework_headless)
-  return()
-endif()
-
 talvero_add_test(history_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/history_items_test.cpp

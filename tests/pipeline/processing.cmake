@@ -7,9 +7,6 @@ talvero_add_test(pipeline_processing_tests
   LIBS talvero_pipeline
 )
 # Whole runs of the pipeline, on the headless application.
-if(NOT TARGET talvero_framework_headless)
-  return()
-endif()
 talvero_add_test(pipeline_run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/process_recording_test.cpp

@@ -6,9 +6,6 @@ talvero_add_test(pipeline_screenshot_tests
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_encoding_test.cpp
   LIBS talvero_pipeline PkgConfig::SCREENSHOT_TEST_PIXBUF
 )
-if(NOT TARGET talvero_framework_headless)
-  return()
-endif()
 talvero_add_test(pipeline_screenshot_run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_question_test.cpp
