@@ -8,4 +8,4 @@ target_sources(talvero_pipeline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/triangle_resize.cpp
 )
-target_link_libraries(talvero_pipeline PRIVATE PkgConfig::SCREENSHOT_PIXBUF)
+target_link_libraries(talvero_pipeline PRIVATE talvero_glib_owners PkgConfig::SCREENSHOT_PIXBUF)

@@ -6,19 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "util/glib_owners.h"
+
 namespace talvero::pipeline {
 
 namespace {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
 
 // Nearest whole number, halves away from zero, at least 1.
 std::uint32_t round_side(double value) { return static_cast<std::uint32_t>(std::max(1.0, std::round(value))); }
@@ -58,7 +50,7 @@ util::Result<std::string> encode_jpeg(std::span<const std::uint8_t> rgb, PixelSi
     return util::fail(std::string("The image to encode has no pixels or does not match its size."));
   }
   // The pixbuf only borrows the pixels, which outlive it here; saving only reads them.
-  std::unique_ptr<GdkPixbuf, GObjectUnref> pixbuf(gdk_pixbuf_new_from_data(
+  util::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
       const_cast<std::uint8_t*>(rgb.data()), GDK_COLORSPACE_RGB, FALSE, 8, static_cast<int>(size.width), static_cast<int>(size.height),
       static_cast<int>(size.width * 3), nullptr, nullptr));
   if (!pixbuf) return util::fail(std::string("Could not prepare the image for JPEG encoding."));
@@ -69,8 +61,8 @@ util::Result<std::string> encode_jpeg(std::span<const std::uint8_t> rgb, PixelSi
   const std::string quality_text = std::to_string(quality);
   const gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "jpeg", &raw_error, "quality",
                                                    quality_text.c_str(), nullptr);
-  std::unique_ptr<gchar, GFree> owned(buffer);
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  util::GCharPtr owned(buffer);
+  util::GErrorPtr error(raw_error);
   if (!saved) {
     return util::fail(std::string("JPEG encoding failed: ") + (error ? error->message : "unknown error"));
   }
@@ -78,7 +70,7 @@ util::Result<std::string> encode_jpeg(std::span<const std::uint8_t> rgb, PixelSi
 }
 
 std::string encode_base64(std::string_view bytes) {
-  std::unique_ptr<gchar, GFree> text(
+  util::GCharPtr text(
       g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
   return text ? std::string(text.get()) : std::string();
 }

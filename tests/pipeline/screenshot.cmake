@@ -4,7 +4,7 @@ talvero_add_test(pipeline_screenshot_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_request_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_encoding_test.cpp
-  LIBS talvero_pipeline PkgConfig::SCREENSHOT_TEST_PIXBUF
+  LIBS talvero_pipeline talvero_glib_owners PkgConfig::SCREENSHOT_TEST_PIXBUF
 )
 talvero_add_test(pipeline_screenshot_run_tests
   SOURCES

@@ -14,6 +14,7 @@
 
 #include "pipeline/screenshot_encoding.h"
 #include "pipeline/triangle_resize.h"
+#include "util/glib_owners.h"
 
 namespace talvero::pipeline {
 namespace {
@@ -57,22 +58,15 @@ TEST(ScreenshotEncoding, TriangleFilterWeighsByDistance) {
   EXPECT_EQ(resize_triangle(plain, {7, 5}, {3, 2}, 3), expected);
 }
 
-struct PixbufUnref {
-  void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
-};
-
 // Decodes the kept screenshot's Base64 and JPEG.
-std::unique_ptr<GdkPixbuf, PixbufUnref> decode(const managers::ScreenshotContext& shot, std::size_t* jpeg_size) {
+util::GObjectPtr<GdkPixbuf> decode(const managers::ScreenshotContext& shot, std::size_t* jpeg_size) {
   gsize length = 0;
-  std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(shot.image_base64.c_str(), &length), &g_free);
+  std::unique_ptr<guchar, util::GFree> bytes(g_base64_decode(shot.image_base64.c_str(), &length));
   *jpeg_size = length;
-  std::unique_ptr<GdkPixbufLoader, decltype(&g_object_unref)> loader(gdk_pixbuf_loader_new_with_type("jpeg", nullptr),
-                                                                     &g_object_unref);
+  util::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("jpeg", nullptr));
   EXPECT_TRUE(gdk_pixbuf_loader_write(loader.get(), bytes.get(), length, nullptr));
   EXPECT_TRUE(gdk_pixbuf_loader_close(loader.get(), nullptr));
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (pixbuf) g_object_ref(pixbuf);
-  return std::unique_ptr<GdkPixbuf, PixbufUnref>(pixbuf);
+  return util::ref_object(gdk_pixbuf_loader_get_pixbuf(loader.get()));
 }
 
 std::vector<std::uint8_t> solid_rgba(PixelSize size, std::array<std::uint8_t, 4> colour) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/backend.h"
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/page_bridge.h"
 #include "framework/services/asset_table.h"
+#include "util/glib_owners.h"
 #include "util/guard.h"
 
 namespace talvero::framework::gtk {
@@ -23,9 +23,9 @@ struct Served {
 
 void finish(WebKitURISchemeRequest* request, const AssetResponse& response, const std::string& policy = {}) {
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  util::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> answer(
+  util::GObjectPtr<WebKitURISchemeResponse> answer(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
@@ -55,7 +55,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto served = util::guarded("page scheme", [&] { serve_page(request, *static_cast<const Served*>(data)); });
   if (served) return;
   // The page is told the request failed instead of waiting for it for ever.
-  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
+  util::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 

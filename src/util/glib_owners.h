@@ -1,11 +1,13 @@
 #pragma once
-// Owning pointers for GLib objects: the reference is dropped with the owner.
+// Owning pointers for GObjects and GLib memory: the reference or the block is
+// dropped with the owner. Header-only, in the lowest layer, so that the GTK
+// framework and the Linux platform services share one set of owners.
 
 #include <glib-object.h>
 
 #include <memory>
 
-namespace talvero::framework::gtk {
+namespace talvero::util {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -34,4 +36,4 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
-}  // namespace talvero::framework::gtk
+}  // namespace talvero::util
