@@ -28,7 +28,7 @@
 #include "managers/recording_stop.h"
 #include "managers/wav_encoding.h"
 #include "overlay/overlay_context.h"
-#include "pipeline/process_recording.h"
+#include "pipeline/processing/process_recording.h"
 #include "platform/fake/fake_audio_host.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_keychain.h"

@@ -15,7 +15,7 @@
 #include "framework/services/single_instance.h"
 #include "framework/services/xdg_launch_at_login.h"
 #include "managers/audio_recording_manager.h"
-#include "pipeline/paste_restore.h"
+#include "pipeline/insertion/paste_restore.h"
 #include "platform/accessibility_trust.h"
 #include "platform/applications.h"
 #include "platform/clipboard.h"

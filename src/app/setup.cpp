@@ -20,7 +20,7 @@
 #include "managers/recording_services.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
-#include "pipeline/process_recording.h"
+#include "pipeline/processing/process_recording.h"
 #include "store/load_store.h"
 #include "store/setting_values.h"
 #include "store/settings.h"

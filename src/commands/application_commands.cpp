@@ -1,7 +1,7 @@
 #include "commands/application_commands.h"
 
 #include "app/pipeline_wiring.h"
-#include "pipeline/open_application.h"
+#include "pipeline/applications/open_application.h"
 #include "util/unicode.h"
 
 namespace talvero::commands {

@@ -3,7 +3,7 @@
 #include "app/pipeline_wiring.h"
 #include "overlay/assistant_answer.h"
 #include "overlay/close_assistant_card.h"
-#include "pipeline/text_insertion.h"
+#include "pipeline/insertion/text_insertion.h"
 
 namespace talvero::commands {
 

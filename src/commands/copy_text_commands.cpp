@@ -1,7 +1,7 @@
 #include "commands/copy_text_commands.h"
 
 #include "app/pipeline_wiring.h"
-#include "pipeline/text_insertion.h"
+#include "pipeline/insertion/text_insertion.h"
 
 namespace talvero::commands {
 

@@ -9,7 +9,7 @@
 #include "backend/account_services.h"
 #include "backend/session_cells.h"
 #include "framework/app_handle.h"
-#include "pipeline/paste_restore.h"
+#include "pipeline/insertion/paste_restore.h"
 #include "platform/applications.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"

@@ -6,7 +6,7 @@ add_library(talvero_keychain STATIC
   ${CMAKE_CURRENT_LIST_DIR}/linux/secret_service_keychain.cpp
 )
 target_include_directories(talvero_keychain PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(talvero_keychain PUBLIC talvero_util PRIVATE PkgConfig::LIBSECRET)
+target_link_libraries(talvero_keychain PUBLIC talvero_util PRIVATE talvero_glib_owners PkgConfig::LIBSECRET)
 talvero_warnings(talvero_keychain)
 
 add_library(talvero_fake_keychain STATIC

@@ -64,8 +64,8 @@ TEST(AppIndicatorTray, DefaultIconFileIsItsPixels) {
   const auto file = std::filesystem::directory_iterator(tray.icon_folder())->path();
 
   GError* raw_error = nullptr;
-  GObjectPtr<GdkPixbuf> read(gdk_pixbuf_new_from_file(file.c_str(), &raw_error));
-  GErrorPtr error(raw_error);
+  util::GObjectPtr<GdkPixbuf> read(gdk_pixbuf_new_from_file(file.c_str(), &raw_error));
+  util::GErrorPtr error(raw_error);
   ASSERT_TRUE(read) << (error ? error->message : "");
   ASSERT_EQ(gdk_pixbuf_get_width(read.get()), static_cast<int>(icon.width));
   ASSERT_EQ(gdk_pixbuf_get_height(read.get()), static_cast<int>(icon.height));

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "gtk_test_support.h"
-#include "pipeline/open_application.h"
+#include "pipeline/applications/open_application.h"
 #include "platform/linux/gdk_screen_capture.h"
 #include "platform/linux/xdg_application_catalog.h"
 #include "framework_services/scoped_env.h"

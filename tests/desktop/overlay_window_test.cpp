@@ -24,7 +24,7 @@
 #include "overlay/overlay_context.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
-#include "pipeline/text_insertion.h"
+#include "pipeline/insertion/text_insertion.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/xcb_key_sender.h"
 

@@ -17,7 +17,7 @@
 #include "overlay/overlay_context.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_states.h"
-#include "pipeline/screen_grab.h"
+#include "pipeline/screenshot/screen_grab.h"
 #include "platform/linux/gdk_screen_capture.h"
 
 namespace talvero::framework::gtk {

@@ -17,8 +17,8 @@
 #include "framework/app.h"
 #include "gtk_test_support.h"
 #include "helper_process.h"
-#include "pipeline/selection_copy.h"
-#include "pipeline/text_insertion.h"
+#include "pipeline/assistant/selection_copy.h"
+#include "pipeline/insertion/text_insertion.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/xcb_key_sender.h"
 

@@ -1,8 +1,4 @@
 # The hotkey text format, the parser, the key tables and the display texts.
-if(NOT TARGET talvero_hotkeys)
-  return()
-endif()
-
 talvero_add_test(hotkeys_format_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/hotkey_parser_test.cpp

@@ -1,9 +1,5 @@
 # Hotkey registration, matching, the tap's decisions and the worker, driven
 # by event scripts on the fake key source.
-if(NOT TARGET talvero_hotkeys OR NOT TARGET talvero_fake_key_tap)
-  return()
-endif()
-
 talvero_add_test(hotkeys_tap_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/hotkey_matching_test.cpp

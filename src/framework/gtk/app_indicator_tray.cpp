@@ -33,14 +33,14 @@ util::Status save_png(const RgbaImage& icon, const std::filesystem::path& file) 
                                 static_cast<gssize>(icon.png.size()), &raw_error);
   } else {
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+    util::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
         bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
         static_cast<int>(icon.width * 4)));
     g_bytes_unref(bytes);
     saved = gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &raw_error, nullptr);
   }
   if (saved) return {};
-  GErrorPtr error(raw_error);
+  util::GErrorPtr error(raw_error);
   return util::fail(error ? error->message : "unknown error");
 }
 
@@ -77,7 +77,7 @@ util::Status AppIndicatorTray::show(const RgbaImage& icon, std::string_view titl
   if (auto written = write_icon(icon); !written) return written;
   std::string title_text(title);
 
-  GObjectPtr<GtkMenu> menu_ref(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
+  util::GObjectPtr<GtkMenu> menu_ref(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
   auto* new_menu = menu_ref.get();
   std::map<std::string, GtkMenuItem*, std::less<>> items;
   for (const auto& entry : menu) {

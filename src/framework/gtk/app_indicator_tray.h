@@ -11,8 +11,8 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/tray.h"
+#include "util/glib_owners.h"
 
 namespace talvero::framework::gtk {
 
@@ -36,8 +36,8 @@ class AppIndicatorTray final : public Tray {
   util::Status write_icon(const RgbaImage& icon);
   static void on_item_activated(GtkMenuItem* item, gpointer self);
 
-  GObjectPtr<AppIndicator> indicator_;
-  GObjectPtr<GtkMenu> menu_;
+  util::GObjectPtr<AppIndicator> indicator_;
+  util::GObjectPtr<GtkMenu> menu_;
   std::map<std::string, GtkMenuItem*, std::less<>> items_;  // owned by menu_
   OnActivate on_activate_;
   std::filesystem::path icon_folder_;

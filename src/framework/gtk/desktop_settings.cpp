@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/services/paths.h"
 #include "framework/services/settings_pages.h"
+#include "util/glib_owners.h"
 
 namespace talvero::framework::gtk {
 
@@ -19,16 +19,16 @@ namespace {
 // The first data folder holding the ID decides, as in the XDG layout: a
 // hidden entry there masks the ones below. GIO's own lookup by ID is not
 // used because it keeps the folders it saw first for the whole process.
-GObjectPtr<GDesktopAppInfo> find_entry(const std::string& id) {
+util::GObjectPtr<GDesktopAppInfo> find_entry(const std::string& id) {
   for (const auto& dir : data_dirs()) {
     const auto file = dir / "applications" / id;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) continue;
     // Null when the file is no application entry or its TryExec is missing.
-    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(file.c_str()));
+    util::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(file.c_str()));
     if (!info || g_desktop_app_info_get_is_hidden(info.get())) return {};
     const char* executable = g_app_info_get_executable(G_APP_INFO(info.get()));
-    GCharPtr found(executable ? g_find_program_in_path(executable) : nullptr);
+    util::GCharPtr found(executable ? g_find_program_in_path(executable) : nullptr);
     if (!found) return {};
     return info;
   }
@@ -42,10 +42,10 @@ util::Status open_desktop_settings(SettingsPage page) {
   for (const auto& id : settings_page_entries(page, desktop ? desktop : "")) {
     auto info = find_entry(id);
     if (!info) continue;
-    GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    util::GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
     GError* raw_error = nullptr;
     if (g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &raw_error)) return {};
-    GErrorPtr error(raw_error);
+    util::GErrorPtr error(raw_error);
     return util::fail("Could not open " + id + ": " + (error ? error->message : "it did not start"));
   }
   return util::fail(no_settings_page_text(page));

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "framework/gtk/desktop_settings.h"
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/services/url_policy.h"
+#include "util/glib_owners.h"
 
 namespace talvero::framework::gtk {
 
@@ -16,7 +16,7 @@ namespace {
 util::Status launch_default_for_uri(const std::string& uri) {
   GError* raw_error = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
-  GErrorPtr error(raw_error);
+  util::GErrorPtr error(raw_error);
   return util::fail(error ? std::string(error->message) : "could not open " + uri);
 }
 
@@ -35,8 +35,8 @@ util::Status GioOpener::reveal_item_in_dir(const std::filesystem::path& path) {
     return util::fail("Cannot reveal \"" + path.string() + "\": it does not exist");
   }
   auto folder = std::filesystem::is_directory(path, error) ? path : path.parent_path();
-  GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
-  GCharPtr uri(g_file_get_uri(file.get()));
+  util::GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
+  util::GCharPtr uri(g_file_get_uri(file.get()));
   return launch_default_for_uri(uri.get());
 }
 

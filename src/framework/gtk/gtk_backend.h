@@ -17,9 +17,9 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/backend.h"
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/gtk/kept_replies.h"
 #include "framework/gtk/main_task_queue.h"
+#include "util/glib_owners.h"
 #include "util/json.h"
 
 namespace talvero::framework::gtk {
@@ -70,7 +70,7 @@ class GtkBackend final : public Backend {
   std::thread::id main_thread_;
   std::shared_ptr<MainTaskQueue> queue_;
   std::shared_ptr<KeptReplies> kept_replies_;
-  GObjectPtr<WebKitWebContext> context_;
+  util::GObjectPtr<WebKitWebContext> context_;
   util::Json os_info_;
 
   mutable std::mutex loop_mutex_;

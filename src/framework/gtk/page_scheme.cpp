@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/backend.h"
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/page_bridge.h"
 #include "framework/services/asset_table.h"
+#include "util/glib_owners.h"
 #include "util/guard.h"
 
 namespace talvero::framework::gtk {
@@ -34,9 +34,9 @@ GBytes* bytes_owning(std::string text) {
 void finish(WebKitURISchemeRequest* request, AssetResponse response, const std::string& policy = {}) {
   const auto size = static_cast<gint64>(response.body.size());
   GBytes* bytes = bytes_owning(std::move(response.body));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  util::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));
+  util::GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
@@ -71,7 +71,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto served = util::guarded("page scheme", [&] { serve_page(request, *static_cast<const Served*>(data)); });
   if (served) return;
   // The page is told the request failed instead of waiting for it for ever.
-  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
+  util::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().c_str()));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 

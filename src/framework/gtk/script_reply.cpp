@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "framework/gtk/bridge_message.h"
-#include "framework/gtk/gobject_ptr.h"
+#include "util/glib_owners.h"
 
 namespace talvero::framework::gtk {
 
@@ -13,7 +13,7 @@ namespace {
 void return_envelope(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope_text) {
   // The page's bridge reads the envelope from a string, so nothing the native
   // side answers is ever evaluated as script.
-  GObjectPtr<JSCValue> value(jsc_value_new_string(context, envelope_text.c_str()));
+  util::GObjectPtr<JSCValue> value(jsc_value_new_string(context, envelope_text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -22,7 +22,7 @@ void return_envelope(WebKitScriptMessageReply* reply, JSCContext* context, const
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(ref_object(context)) {}
+      : reply_(webkit_script_message_reply_ref(reply)), context_(util::ref_object(context)) {}
   ~PendingReply() { webkit_script_message_reply_unref(reply_); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -31,7 +31,7 @@ class PendingReply {
 
  private:
   WebKitScriptMessageReply* reply_;
-  GObjectPtr<JSCContext> context_;
+  util::GObjectPtr<JSCContext> context_;
 };
 
 }  // namespace

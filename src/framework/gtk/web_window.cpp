@@ -53,7 +53,7 @@ void WebWindow::set_icon(const RgbaImage& icon) {
   // GdkPixbuf takes straight RGBA as it is; the bytes are copied, so the
   // window never points into the caller's image.
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+  util::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
                                                          static_cast<int>(icon.width),
                                                          static_cast<int>(icon.height),
                                                          static_cast<int>(icon.width * 4)));
@@ -65,7 +65,7 @@ void WebWindow::build(const std::string& url) {
   // A panel is an override-redirect popup: the window manager never gives it
   // the keyboard focus, so a paste can never land in it.
   auto* widget = gtk_window_new(config_.panel ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
-  window_ = ref_object(GTK_WINDOW(widget));
+  window_ = util::ref_object(GTK_WINDOW(widget));
   apply_window_hints();
 
   content_manager_.reset(webkit_user_content_manager_new());
@@ -86,7 +86,7 @@ void WebWindow::build(const std::string& url) {
                    : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup_.context,
                                              "user-content-manager", content_manager_.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(widget), view);
-  view_ = ref_object(WEBKIT_WEB_VIEW(view));
+  view_ = util::ref_object(WEBKIT_WEB_VIEW(view));
   if (!config_.resizable) {
     gtk_widget_set_size_request(view, to_int(config_.size.width), to_int(config_.size.height));
   }
@@ -252,7 +252,7 @@ void WebWindow::receive_message(JSCValue* value, WebKitScriptMessageReply* reply
   auto* context = jsc_value_get_context(value);
   std::string text;
   if (jsc_value_is_string(value)) {
-    GCharPtr raw(jsc_value_to_string(value));
+    util::GCharPtr raw(jsc_value_to_string(value));
     if (raw) text = raw.get();
   }
   auto message = parse_bridge_message(text);

@@ -12,11 +12,11 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/backend.h"
-#include "framework/gtk/gobject_ptr.h"
 #include "framework/gtk/kept_replies.h"
 #include "framework/gtk/main_task_queue.h"
 #include "framework/gtk/panel_focus.h"
 #include "framework/rgba_image.h"
+#include "util/glib_owners.h"
 #include "util/result.h"
 
 namespace talvero::framework::gtk {
@@ -77,9 +77,9 @@ class WebWindow {
 
   WindowConfig config_;
   WebWindowSetup setup_;
-  GObjectPtr<GtkWindow> window_;
-  GObjectPtr<WebKitUserContentManager> content_manager_;
-  GObjectPtr<WebKitWebView> view_;
+  util::GObjectPtr<GtkWindow> window_;
+  util::GObjectPtr<WebKitUserContentManager> content_manager_;
+  util::GObjectPtr<WebKitWebView> view_;
   bool destroyed_ = false;
   bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and RefuseFocus or Hide
   PanelFocus panel_focus_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/gtk/gobject_ptr.h"
+#include "util/glib_owners.h"
 
 namespace talvero::platform::linux_gdk {
 
@@ -62,7 +62,7 @@ util::Result<CapturedImage> GdkScreenCapture::capture_main_display() {
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-  framework::gtk::GObjectPtr<GdkPixbuf> pixbuf(
+  util::GObjectPtr<GdkPixbuf> pixbuf(
       gdk_pixbuf_get_from_window(root, area.x, area.y, area.width, area.height));
   if (!pixbuf) return util::fail("The screen's pixels could not be read");
   return to_rgba(pixbuf.get());

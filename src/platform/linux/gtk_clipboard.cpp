@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "util/glib_owners.h"
+
 namespace talvero::platform::linux_gtk {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr std::string_view kUnknownErrorPrefix = "Unknown error while interactin
   if (!display) return nullptr;
   return gtk_clipboard_get_for_display(display, selection);
 }
-
-struct GFreer {
-  void operator()(gchar* text) const { g_free(text); }
-};
 
 struct TargetListUnref {
   void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
@@ -40,7 +38,7 @@ void forget_offer(::GtkClipboard*, gpointer data) { std::unique_ptr<Offer> owned
 
 std::optional<std::string> read_selection(::GtkClipboard* clipboard) {
   if (!clipboard) return std::nullopt;
-  std::unique_ptr<gchar, GFreer> text(gtk_clipboard_wait_for_text(clipboard));
+  util::GCharPtr text(gtk_clipboard_wait_for_text(clipboard));
   if (!text) return std::nullopt;
   return std::string(text.get());
 }

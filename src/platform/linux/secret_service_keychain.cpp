@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "util/glib_owners.h"
 #include "util/unicode.h"
 
 namespace talvero::platform {
@@ -26,11 +27,6 @@ const SecretSchema* item_schema() {
   };
   return &schema;
 }
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 struct ValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
@@ -60,7 +56,7 @@ util::Status SecretServiceKeychain::set(std::string_view account, std::string_vi
   secret_password_store_binary_sync(item_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
                                     nullptr, &raw_error, "service", service_.c_str(), "account",
                                     account_text.c_str(), nullptr);
-  ErrorPtr error(raw_error);
+  util::GErrorPtr error(raw_error);
   if (error) return storage_error(*error);
   return {};
 }
@@ -71,7 +67,7 @@ util::Result<std::string> SecretServiceKeychain::get(std::string_view account) {
   ValuePtr value(secret_password_lookup_binary_sync(item_schema(), nullptr, &raw_error, "service",
                                                     service_.c_str(), "account", account_text.c_str(),
                                                     nullptr));
-  ErrorPtr error(raw_error);
+  util::GErrorPtr error(raw_error);
   if (error) return storage_error(*error);
   if (!value) return util::fail(std::string(kNoEntryText));
   gsize length = 0;
@@ -87,7 +83,7 @@ util::Status SecretServiceKeychain::remove(std::string_view account) {
   // FALSE without an error means there was nothing to remove.
   secret_password_clear_sync(item_schema(), nullptr, &raw_error, "service", service_.c_str(), "account",
                              account_text.c_str(), nullptr);
-  ErrorPtr error(raw_error);
+  util::GErrorPtr error(raw_error);
   if (error) return storage_error(*error);
   return {};
 }

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <system_error>
 
-#include "framework/gtk/gobject_ptr.h"
+#include "util/glib_owners.h"
 #include "util/unicode.h"
 
 namespace talvero::platform::linux_gio {
 
 namespace fs = std::filesystem;
-using framework::gtk::GCharPtr;
-using framework::gtk::GErrorPtr;
-using framework::gtk::GObjectPtr;
+using util::GCharPtr;
+using util::GErrorPtr;
+using util::GObjectPtr;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "pipeline/history_merge.h"
+#include "pipeline/history/history_merge.h"
 #include "store/history.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
