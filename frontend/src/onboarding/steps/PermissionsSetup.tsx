@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { toastIfSettingsFail } from "../../app/settingsLinkToast";
+import { toastIfSettingsFail } from "../../components/settingsLinkToast";
 import { Button, cx } from "../../components";
 import {
   PERMISSIONS_MISSING,

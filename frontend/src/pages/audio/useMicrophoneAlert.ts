@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { showErrorToast } from "../../app/errorToast";
+import { showErrorToast } from "../../components/errorToast";
 import { useMainState } from "../../shell/MainState";
 import { currentMicrophoneName } from "../../shell/microphones";
 import {

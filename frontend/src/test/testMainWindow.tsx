@@ -3,10 +3,10 @@ import { useState, type ReactNode } from "react";
 import { vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
 import { buildNativeAPI, type NativeAPI } from "../native/nativeApi";
-import { fakeBridge } from "../native/testBridge";
-import { MainStateProvider, mainState } from "./MainState";
-import type { PageId } from "./sections";
-import { useMainData } from "./useMainData";
+import { fakeBridge } from "./testBridge";
+import { MainStateProvider, mainState } from "../shell/MainState";
+import type { PageId } from "../shell/pageId";
+import { useMainData } from "../shell/useMainData";
 
 type Answers = Record<string, unknown>;
 
