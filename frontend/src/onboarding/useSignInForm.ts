@@ -1,20 +1,8 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import type { AuthState } from "../native/types";
+import type { SignInAnswer } from "../native/types";
 import { profileValues } from "./progress";
 import { missingFields, signInFailure, type FieldName, type FormErrors, type FormMode } from "./signInErrors";
 import type { StepProps } from "./stepProps";
-
-interface AuthAnswer {
-  success?: unknown;
-  message?: unknown;
-  authState?: AuthState | null;
-}
-
-interface RememberMe {
-  enabled?: unknown;
-  email?: unknown;
-  password?: unknown;
-}
 
 const withoutSpaces = (text: string) => text.replace(/\s/g, "");
 const noErrors: FormErrors = { fields: {} };
@@ -52,8 +40,7 @@ export function useSignInForm({ api, currentStep, goToStep, saveValues, savedVal
     let cancelled = false;
     api
       .loadRememberMe()
-      .then((answer) => {
-        const remembered = answer as RememberMe | null;
+      .then((remembered) => {
         if (cancelled || remembered?.enabled !== true || typeof remembered.email !== "string" || !remembered.email) {
           return;
         }
@@ -76,7 +63,7 @@ export function useSignInForm({ api, currentStep, goToStep, saveValues, savedVal
 
   // After a successful answer: remember the login if asked, then finish
   // onboarding or go on where the profile left off.
-  const finish = async (answer: AuthAnswer) => {
+  const finish = async (answer: SignInAnswer) => {
     if (mode === "Login") {
       await api
         ?.saveRememberMe(remember ? { enabled: true, email, password } : { enabled: false })
@@ -93,10 +80,10 @@ export function useSignInForm({ api, currentStep, goToStep, saveValues, savedVal
     goToStep(Math.max(currentStep + 1, completed + 1));
   };
 
-  const send = async (): Promise<AuthAnswer | null | undefined> => {
+  const send = async (): Promise<SignInAnswer | null | undefined> => {
     const credentials = { email, password };
     try {
-      return (await (mode === "Login" ? api?.login(credentials) : api?.signup(credentials))) as AuthAnswer | null;
+      return await (mode === "Login" ? api?.login(credentials) : api?.signup(credentials));
     } catch (error) {
       console.error("Sign-in failed:", error);
       return undefined;

@@ -10,7 +10,7 @@ import {
   type AlertChange,
   type MicrophoneAlert,
   type TranscriptionEmpty,
-} from "./microphoneAlert";
+} from "./microphoneAlertRules";
 
 /**
  * The Home page's microphone alert: asked once from the permission status,

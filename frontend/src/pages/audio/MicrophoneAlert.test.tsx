@@ -5,7 +5,7 @@ import { ERROR_TOAST_ID } from "../../components/errorToast";
 import { DISPLAY_MAX_CHARS } from "../../components/clipText";
 import { renderInMainWindow } from "../../test/testMainWindow";
 import { MicrophoneAlert } from "./MicrophoneAlert";
-import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlert";
+import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlertRules";
 
 vi.mock("sonner", () => ({ toast: Object.assign(vi.fn(), { error: vi.fn() }) }));
 
