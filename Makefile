@@ -80,7 +80,7 @@ native-test: build
 	$(STAGE) "native tests" env $(TEST_ENV) $(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 frontend-test: build
-	$(STAGE) "front-end tests" sh -c 'cd frontend && npm test'
+	$(STAGE) "front-end tests" sh -c 'cd frontend && npm run check:circular && npm test'
 
 fuzz-smoke: deps
 	$(STAGE) "fuzz smoke runs" bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)

@@ -1,5 +1,6 @@
 import type { ButtonHTMLAttributes } from "react";
 import { cx } from "./cx";
+import { FOCUS_RING } from "./focusRing";
 
 export type ButtonVariant = "primary" | "secondary" | "ghost" | "link" | "destructive";
 
@@ -21,7 +22,8 @@ export function Button({ variant = "primary", className, type = "button", ...pro
       type={type}
       className={cx(
         "inline-flex items-center justify-center gap-2 rounded-md px-4 py-2 text-sm font-medium transition-colors",
-        "focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50",
+        FOCUS_RING,
+        "disabled:pointer-events-none disabled:opacity-50",
         VARIANTS[variant],
         className,
       )}

@@ -2,6 +2,7 @@ import type { ComponentProps } from "react";
 import { X } from "lucide-react";
 import { Dialog as Primitive } from "radix-ui";
 import { cx } from "./cx";
+import { FOCUS_RING } from "./focusRing";
 
 export const Dialog = Primitive.Root;
 export const DialogTrigger = Primitive.Trigger;
@@ -27,7 +28,7 @@ export function DialogContent({
         {children}
         <Primitive.Close
           aria-label={closeLabel}
-          className="absolute top-4 right-4 rounded-sm text-muted-foreground hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+          className={cx("absolute top-4 right-4 rounded-sm text-muted-foreground hover:text-foreground", FOCUS_RING)}
         >
           <X className="size-4" />
         </Primitive.Close>

@@ -1,6 +1,7 @@
 import { Check, ChevronDown } from "lucide-react";
 import { Select as Primitive } from "radix-ui";
 import { cx } from "./cx";
+import { FOCUS_RING } from "./focusRing";
 
 export interface SelectOption {
   value: string;
@@ -38,7 +39,8 @@ export function Select({ value, options, onValueChange, groupLabel, disabled, cl
       <Primitive.Trigger
         className={cx(
           "inline-flex h-10 w-full items-center justify-between gap-2 rounded-md border border-input bg-card px-3 text-sm",
-          "focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:cursor-not-allowed disabled:opacity-50",
+          FOCUS_RING,
+          "disabled:cursor-not-allowed disabled:opacity-50",
           className,
         )}
         {...labels}

@@ -1,5 +1,6 @@
 import { Switch as Primitive } from "radix-ui";
 import { cx } from "./cx";
+import { FOCUS_RING } from "./focusRing";
 
 export interface SwitchProps {
   checked: boolean;
@@ -15,7 +16,8 @@ export function Switch({ className, ...props }: SwitchProps & { className?: stri
     <Primitive.Root
       className={cx(
         "inline-flex h-6 w-11 shrink-0 cursor-pointer items-center rounded-full border-2 border-transparent transition-colors",
-        "focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:cursor-not-allowed disabled:opacity-50",
+        FOCUS_RING,
+        "disabled:cursor-not-allowed disabled:opacity-50",
         "data-[state=checked]:bg-tlv-blue-500 data-[state=unchecked]:bg-input",
         className,
       )}

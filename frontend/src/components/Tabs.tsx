@@ -1,6 +1,7 @@
 import type { ComponentProps } from "react";
 import { Tabs as Primitive } from "radix-ui";
 import { cx } from "./cx";
+import { FOCUS_RING } from "./focusRing";
 
 export const Tabs = Primitive.Root;
 
@@ -14,7 +15,8 @@ export function TabsTrigger({ className, ...props }: ComponentProps<typeof Primi
   return (
     <Primitive.Trigger
       className={cx(
-        "rounded-md px-3 py-1.5 text-sm font-medium transition-colors focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        "rounded-md px-3 py-1.5 text-sm font-medium transition-colors",
+        FOCUS_RING,
         "data-[state=active]:bg-card data-[state=active]:text-foreground data-[state=active]:shadow-sm",
         className,
       )}

@@ -7,7 +7,9 @@ import type {
   MicrophoneStatus,
   ModelStatus,
   OnboardingState,
+  RememberedSignIn,
   Settings,
+  SignInAnswer,
 } from "./types";
 
 // Every layer method that follows the plain rule: the method is the camelCase
@@ -95,6 +97,9 @@ interface ArgumentTypes {
 // Answers the frame reads; the others stay unknown until a page gives them a
 // shape.
 interface Answers {
+  login: SignInAnswer | null;
+  signup: SignInAnswer | null;
+  loadRememberMe: RememberedSignIn | null;
   getSettings: Settings;
   updateSettings: Settings;
   getAuthState: AuthState;
@@ -112,6 +117,8 @@ interface Answers {
   getMicrophoneStatus: MicrophoneStatus;
   checkParakeetModel: ModelStatus;
   checkCanaryModel: ModelStatus;
+  downloadParakeetModel: CommandOutcome | null;
+  downloadCanaryModel: CommandOutcome | null;
   getTranscriptionHistory: HistoryItem[];
   clearTranscriptionHistory: boolean;
   deleteHistoryItem: boolean;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { buildNativeAPI, platformName } from "./nativeApi";
-import { fakeBridge, settle } from "./testBridge";
+import { fakeBridge, settle } from "../test/testBridge";
 
 describe("nativeAPI commands", () => {
   // [method, arguments given, command sent, argument object sent]

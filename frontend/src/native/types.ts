@@ -36,6 +36,20 @@ export interface CommandOutcome {
   settings?: Json;
 }
 
+// The answer of "login" and "signup"; `message` tells why one failed.
+export interface SignInAnswer {
+  success?: boolean;
+  message?: string | null;
+  authState?: AuthState | null;
+}
+
+// The sign-in remembered on this computer, as "load_remember_me" answers it.
+export interface RememberedSignIn {
+  enabled?: boolean;
+  email?: string | null;
+  password?: string | null;
+}
+
 export interface OnboardingState {
   completed?: boolean;
   hasSignedInBefore?: boolean;

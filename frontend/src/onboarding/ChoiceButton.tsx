@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { cx } from "../components";
+import { FOCUS_RING, cx } from "../components";
 
 interface ChoiceButtonProps {
   chosen: boolean;
@@ -17,7 +17,8 @@ export function ChoiceButton({ chosen, onChoose, className, children }: ChoiceBu
       aria-checked={chosen}
       onClick={onChoose}
       className={cx(
-        "border px-4 py-2 text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        "border px-4 py-2 text-sm",
+        FOCUS_RING,
         chosen ? "border-tlv-blue bg-tlv-blue-50 text-tlv-blue-700" : "border-border bg-white",
         className,
       )}

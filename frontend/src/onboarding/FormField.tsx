@@ -1,4 +1,5 @@
 import type { InputHTMLAttributes, ReactNode } from "react";
+import { FOCUS_RING, cx } from "../components";
 
 interface FormFieldProps extends InputHTMLAttributes<HTMLInputElement> {
   id: string;
@@ -21,7 +22,7 @@ export function FormField({ id, label, error, trailing, ...input }: FormFieldPro
           id={id}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? messageId : undefined}
-          className="w-full rounded-lg border border-border bg-white px-3 py-2 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          className={cx("w-full rounded-lg border border-border bg-white px-3 py-2 text-sm outline-none", FOCUS_RING)}
           {...input}
         />
         {trailing && <div className="absolute inset-y-0 right-2 flex items-center">{trailing}</div>}

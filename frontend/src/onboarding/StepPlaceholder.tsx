@@ -1,7 +1,9 @@
 import type { StepProps } from "./stepProps";
 import { StepsLayout } from "./stepsLayout";
 
-// Stands in for a step until the sub-system that serves it brings its own.
+// What the two steps that keep their place in the numbering but are never
+// shown (nextOnboardingStep passes over them) render, should one be reached:
+// its title and the way back and on, with nothing to fill in.
 export function StepPlaceholder({ title, currentStep, goToStep }: StepProps & { title: string }) {
   return (
     <StepsLayout

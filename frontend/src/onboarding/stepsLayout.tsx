@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { ArrowLeft } from "lucide-react";
 import logoUrl from "../assets/logo.svg";
-import { cx } from "../components";
+import { FOCUS_RING, cx } from "../components";
 import { LAST_STEP } from "./nextOnboardingStep";
 
 export interface StepsLayoutProps {
@@ -62,7 +62,7 @@ export function StepsLayout({
               type="button"
               aria-label="Back"
               onClick={onBack}
-              className="rounded-md p-2 text-tlv-black/70 hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+              className={cx("rounded-md p-2 text-tlv-black/70 hover:bg-muted", FOCUS_RING)}
             >
               <ArrowLeft className="size-5" />
             </button>
@@ -74,7 +74,8 @@ export function StepsLayout({
               onClick={onContinue}
               disabled={!canContinue}
               className={cx(
-                "rounded-lg bg-tlv-blue px-5 py-2 text-sm font-medium text-white focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+                "rounded-lg bg-tlv-blue px-5 py-2 text-sm font-medium text-white",
+                FOCUS_RING,
                 !canContinue && "opacity-40",
               )}
             >

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DISPLAY_MAX_CHARS } from "../components/clipText";
-import { installFakeBridge, removeFakeBridge, settle } from "../native/testBridge";
+import { installFakeBridge, removeFakeBridge, settle } from "../test/testBridge";
 import { OverlayPage } from "./OverlayPage";
 
 let fake: ReturnType<typeof installFakeBridge>;

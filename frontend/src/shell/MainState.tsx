@@ -2,7 +2,7 @@ import { createContext, useContext, type ReactNode } from "react";
 import type { NativeAPI } from "../native/nativeApi";
 import { anyModelReady } from "./localModels";
 import type { MainData } from "./useMainData";
-import type { PageId } from "./sections";
+import type { PageId } from "./pageId";
 
 /** What every page of the main window shares: the data, the layer and navigation. */
 export interface MainState extends MainData {

@@ -1,5 +1,6 @@
 import logoUrl from "../assets/logo.svg";
-import { LOWER_ENTRIES, UPPER_ENTRIES, type PageId, type SidebarEntry } from "./sections";
+import type { PageId } from "./pageId";
+import { LOWER_ENTRIES, UPPER_ENTRIES, type SidebarEntry } from "./sections";
 
 interface SidebarProps {
   current: PageId;

@@ -1,9 +1,9 @@
 import { act, renderHook } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ERROR_TOAST_ID } from "../app/errorToast";
+import { ERROR_TOAST_ID } from "../components/errorToast";
 import { buildNativeAPI } from "../native/nativeApi";
-import { fakeBridge } from "../native/testBridge";
+import { fakeBridge } from "../test/testBridge";
 import { EMPTY_FAILURE_TEXT, TOOLING_FAILURE_TEXT, friendlyAssistantError } from "./assistantError";
 import { useAssistantReactions } from "./useAssistantReactions";
 

@@ -2,7 +2,7 @@ import { renderHook } from "@testing-library/react";
 import { expect, it, vi } from "vitest";
 import { useUpdateToasts } from "../app/useUpdateToasts";
 import { buildNativeAPI, type NativeAPI } from "../native/nativeApi";
-import { fakeBridge } from "../native/testBridge";
+import { fakeBridge } from "../test/testBridge";
 import { useAssistantReactions } from "./useAssistantReactions";
 import { useMainData } from "./useMainData";
 import { useSoundCues } from "./useSoundCues";

@@ -3,8 +3,7 @@ import { BookA, CircleHelp, History, House, MessageSquare, Settings, Sparkles, U
 import { AccountPage, FeedbackPage, HelpPage } from "../pages/account";
 import { HistoryPage, HomePage, OrvelPage } from "../pages/pipeline";
 import { DictionaryPage, SettingsPage } from "../pages/store";
-
-export type PageId = "home" | "history" | "dictionary" | "orvel" | "settings" | "help" | "feedback" | "account";
+import type { PageId } from "./pageId";
 
 export interface SidebarEntry {
   id: PageId;

@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { buildNativeAPI } from "../native/nativeApi";
-import { fakeBridge } from "../native/testBridge";
+import { fakeBridge } from "../test/testBridge";
 import { UiSoundPlayer } from "../sounds/uiSounds";
 import { useSoundCues } from "./useSoundCues";
 

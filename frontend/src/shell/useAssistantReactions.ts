@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { showErrorToast } from "../app/errorToast";
+import { showErrorToast } from "../components/errorToast";
 import type { NativeAPI } from "../native/nativeApi";
 import { friendlyAssistantError } from "./assistantError";
 

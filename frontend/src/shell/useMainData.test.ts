@@ -2,9 +2,9 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
-import { settle } from "../native/testBridge";
+import { settle } from "../test/testBridge";
 import { defaultSettings, normalizePageSettings } from "./pageSettings";
-import { scriptedShell } from "./testMainWindow";
+import { scriptedShell } from "../test/testMainWindow";
 import { useMainData, type MainData } from "./useMainData";
 
 vi.mock("sonner", () => ({ toast: vi.fn() }));

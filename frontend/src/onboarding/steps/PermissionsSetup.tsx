@@ -1,136 +1,21 @@
-import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { toastIfSettingsFail } from "../../app/settingsLinkToast";
-import { Button, cx } from "../../components";
-import {
-  PERMISSIONS_MISSING,
-  accessibilityGranted,
-  microphoneGranted,
-  openCardFor,
-  permissionIllustration,
-  type PermissionCard,
-  type PermissionMarks,
-} from "../permissions";
+import { useEffect, useState } from "react";
+import { PERMISSIONS_MISSING, openCardFor, permissionIllustration, type PermissionCard } from "../permissions";
+import { PermissionCardView } from "../PermissionCardView";
 import { saveProfile } from "../saveProfile";
 import type { StepProps } from "../stepProps";
 import { StepsLayout } from "../stepsLayout";
-
-interface CardProps {
-  title: string;
-  text: ReactNode;
-  granted: boolean;
-  open: boolean;
-  onOpen(): void;
-  onAllow(): void;
-}
-
-function PermissionCardView({ title, text, granted, open, onOpen, onAllow }: CardProps) {
-  return (
-    <section
-      aria-label={title}
-      onClick={onOpen}
-      className={cx("rounded-xl border bg-white p-5", open ? "border-tlv-blue" : "border-border")}
-    >
-      <div className="flex items-center justify-between gap-4">
-        <h2 className="font-semibold">{title}</h2>
-        <Button
-          variant={granted ? "secondary" : "primary"}
-          disabled={granted}
-          onClick={(event) => {
-            event.stopPropagation();
-            onAllow();
-          }}
-        >
-          {granted ? "Granted" : "Allow"}
-        </Button>
-      </div>
-      {open && <div className="mt-2 text-sm text-tlv-black/70">{text}</div>}
-    </section>
-  );
-}
+import { usePermissionMarks } from "../usePermissionMarks";
 
 export default function PermissionsSetup({ api, currentStep, goToStep, saveValues, savedValues }: StepProps) {
-  const [marks, setMarks] = useState<PermissionMarks>({
-    accessibility: savedValues.accessibilityAccess === true,
-    microphone: savedValues.microphoneAccess === true,
-  });
+  const { marks, insertionNote, allowInsertion, allowMicrophone } = usePermissionMarks({ api, saveValues, savedValues });
   const [card, setCard] = useState<PermissionCard>(() => openCardFor(marks));
-  const [insertionNote, setInsertionNote] = useState("");
   const [error, setError] = useState("");
-
-  const mark = useCallback(
-    (changed: Partial<PermissionMarks>) => {
-      setMarks((current) => ({ ...current, ...changed }));
-      saveValues?.({
-        ...(changed.accessibility === undefined ? {} : { accessibilityAccess: changed.accessibility }),
-        ...(changed.microphone === undefined ? {} : { microphoneAccess: changed.microphone }),
-      });
-    },
-    [saveValues],
-  );
 
   // The open card follows each new state; a click may open another one.
   useEffect(() => {
     setCard(openCardFor(marks));
     if (marks.accessibility && marks.microphone) setError("");
   }, [marks]);
-
-  const noteInsertion = (status: unknown) => {
-    const message = (status as { message?: unknown } | null)?.message;
-    setInsertionNote(typeof message === "string" ? message : "");
-  };
-
-  const recheck = useCallback(async () => {
-    if (!api) return;
-    try {
-      const [accessibility, microphone] = await Promise.all([api.getAccessibilityStatus(), api.getMicrophoneStatus()]);
-      noteInsertion(accessibility);
-      mark({ accessibility: accessibilityGranted(accessibility), microphone: microphoneGranted(microphone) });
-    } catch (failure) {
-      console.error("Failed to check permissions:", failure);
-    }
-  }, [api, mark]);
-
-  useEffect(() => {
-    void recheck();
-    const onVisible = () => {
-      if (document.visibilityState === "visible") void recheck();
-    };
-    const onFocus = () => void recheck();
-    window.addEventListener("focus", onFocus);
-    document.addEventListener("visibilitychange", onVisible);
-    return () => {
-      window.removeEventListener("focus", onFocus);
-      document.removeEventListener("visibilitychange", onVisible);
-    };
-  }, [recheck]);
-
-  const allowInsertion = async () => {
-    try {
-      let status = await api?.getAccessibilityStatus();
-      if (!accessibilityGranted(status)) {
-        await api?.requestAccessibilityPermission();
-        status = await api?.getAccessibilityStatus();
-      }
-      noteInsertion(status);
-      mark({ accessibility: accessibilityGranted(status) });
-    } catch (failure) {
-      console.error("Failed to check text insertion:", failure);
-      mark({ accessibility: false });
-    }
-  };
-
-  const allowMicrophone = async () => {
-    try {
-      const status = await api?.getMicrophoneStatus();
-      if (microphoneGranted(status)) {
-        mark({ microphone: true });
-        return;
-      }
-      toastIfSettingsFail(api?.openMicrophoneSettings());
-    } catch (failure) {
-      console.error("Failed to check microphone access:", failure);
-    }
-  };
 
   const next = async () => {
     if (!marks.accessibility || !marks.microphone) {

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { ShortcutRecorder } from "../../pages/shortcut/ShortcutRecorder";
+import { ShortcutRecorder } from "../../shortcut/ShortcutRecorder";
 import { defaultShortcut, normalizeShortcut } from "../../shortcut/shortcutUtils";
 import { ILLUSTRATIONS } from "../illustrations";
 import { saveProfile } from "../saveProfile";

@@ -1,127 +1,22 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useState } from "react";
 import { Eye, EyeOff } from "lucide-react";
 import { Button } from "../../components";
-import type { AuthState } from "../../native/types";
 import { FormField } from "../FormField";
 import { ILLUSTRATIONS } from "../illustrations";
 import { TERMS_URL } from "../links";
 import { PasswordResetDialog } from "../PasswordResetDialog";
-import { profileValues } from "../progress";
-import { missingFields, signInFailure, type FieldName, type FormErrors, type FormMode } from "../signInErrors";
 import type { StepProps } from "../stepProps";
 import { StepsLayout } from "../stepsLayout";
+import { useSignInForm } from "../useSignInForm";
 
-interface AuthAnswer {
-  success?: unknown;
-  message?: unknown;
-  authState?: AuthState | null;
-}
-
-interface RememberMe {
-  enabled?: unknown;
-  email?: unknown;
-  password?: unknown;
-}
-
-const withoutSpaces = (text: string) => text.replace(/\s/g, "");
-const noErrors: FormErrors = { fields: {} };
-
-export default function SignUp({ api, currentStep, goToStep, saveValues, savedValues, onComplete }: StepProps) {
-  const signedInBefore = savedValues.hasSignedInBefore;
-  const [mode, setMode] = useState<FormMode>(signedInBefore ? "Login" : "Signup");
-  const [email, setEmail] = useState("");
-  const [password, setPassword] = useState("");
+export default function SignUp(props: StepProps) {
+  const { api, currentStep } = props;
+  const form = useSignInForm(props);
   const [showPassword, setShowPassword] = useState(false);
-  const [remember, setRemember] = useState(false);
-  const [termsAccepted, setTermsAccepted] = useState(false);
-  const [errors, setErrors] = useState<FormErrors>(noErrors);
-  const [note, setNote] = useState<string>();
-  const [busy, setBusy] = useState(false);
   const [resetOpen, setResetOpen] = useState(false);
-  // Remembered credentials win over what the onboarding values say later.
-  const filledFromMemory = useRef(false);
-  const typed = useRef({ email, password });
-  typed.current = { email, password };
+  const { email, errors, note, busy } = form;
 
-  useEffect(() => {
-    if (filledFromMemory.current) return;
-    if (signedInBefore === false) setMode("Signup");
-    else if (signedInBefore === true && !typed.current.email && !typed.current.password) setMode("Login");
-  }, [signedInBefore]);
-
-  useEffect(() => {
-    if (!api) return;
-    let cancelled = false;
-    api
-      .loadRememberMe()
-      .then((answer) => {
-        const remembered = answer as RememberMe | null;
-        if (cancelled || remembered?.enabled !== true || typeof remembered.email !== "string" || !remembered.email) {
-          return;
-        }
-        filledFromMemory.current = true;
-        setEmail(remembered.email);
-        if (typeof remembered.password === "string") setPassword(remembered.password);
-        setRemember(true);
-        setMode("Login");
-      })
-      .catch((error: unknown) => console.error("Failed to load remembered sign-in:", error));
-    return () => {
-      cancelled = true;
-    };
-  }, [api]);
-
-  const typedInto = (field: FieldName) => {
-    setErrors((current) => ({ ...current, fields: { ...current.fields, [field]: undefined } }));
-    setNote(undefined);
-  };
-
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (busy) return;
-    const missing = missingFields(mode, { email, password, termsAccepted });
-    if (Object.keys(missing).length > 0) {
-      setErrors({ fields: missing });
-      return;
-    }
-    setErrors(noErrors);
-    setNote(undefined);
-    setBusy(true);
-    try {
-      const credentials = { email, password };
-      let answer: AuthAnswer | null | undefined;
-      try {
-        answer = (await (mode === "Login" ? api?.login(credentials) : api?.signup(credentials))) as AuthAnswer | null;
-      } catch (error) {
-        console.error("Sign-in failed:", error);
-        answer = undefined;
-      }
-      if (answer?.success !== true) {
-        setErrors(signInFailure(mode, answer));
-        return;
-      }
-      if (mode === "Login") {
-        await api
-          ?.saveRememberMe(remember ? { enabled: true, email, password } : { enabled: false })
-          .catch((error: unknown) => console.error("Failed to save remembered sign-in:", error));
-      }
-      const profile = answer.authState?.profile;
-      saveValues?.({ formType: mode, email, ...profileValues(profile) });
-      if (answer.authState?.needsOnboarding !== true) {
-        await api?.onboardingComplete();
-        onComplete?.();
-        return;
-      }
-      const completed = typeof profile?.completed_step === "number" ? profile.completed_step : 0;
-      goToStep(Math.max(currentStep + 1, completed + 1));
-    } catch (error) {
-      console.error("Failed to finish signing in:", error);
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const login = mode === "Login";
+  const login = form.mode === "Login";
   return (
     <StepsLayout step={currentStep} illustration={ILLUSTRATIONS.signIn}>
       {/* Fills the step's height with the form at its top, so the form stays
@@ -131,7 +26,7 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
         <p className="mt-2 mb-6 text-sm text-tlv-black/70">
           {login ? "Log in using the form below" : "Sign up using the form below"}
         </p>
-        <form onSubmit={submit} className="flex flex-col gap-4" noValidate>
+        <form onSubmit={form.submit} className="flex flex-col gap-4" noValidate>
           <FormField
             id="sign-in-email"
             label="Email"
@@ -140,22 +35,16 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
             placeholder="name@example.com"
             value={email}
             error={errors.fields.email}
-            onChange={(event) => {
-              setEmail(withoutSpaces(event.target.value));
-              typedInto("email");
-            }}
+            onChange={(event) => form.typeEmail(event.target.value)}
           />
           <FormField
             id="sign-in-password"
             label="Password"
             type={showPassword ? "text" : "password"}
             autoComplete={login ? "current-password" : "new-password"}
-            value={password}
+            value={form.password}
             error={errors.fields.password}
-            onChange={(event) => {
-              setPassword(event.target.value);
-              typedInto("password");
-            }}
+            onChange={(event) => form.typePassword(event.target.value)}
             trailing={
               <button
                 type="button"
@@ -170,7 +59,11 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
           {login ? (
             <div className="flex items-center justify-between text-sm">
               <label className="flex items-center gap-2">
-                <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
+                <input
+                  type="checkbox"
+                  checked={form.remember}
+                  onChange={(event) => form.setRemember(event.target.checked)}
+                />
                 Remember Me
               </label>
               <Button variant="link" onClick={() => setResetOpen(true)}>
@@ -183,12 +76,9 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
                 <label className="flex items-center gap-2">
                   <input
                     type="checkbox"
-                    checked={termsAccepted}
+                    checked={form.termsAccepted}
                     aria-invalid={errors.fields.terms ? true : undefined}
-                    onChange={(event) => {
-                      setTermsAccepted(event.target.checked);
-                      typedInto("terms");
-                    }}
+                    onChange={(event) => form.acceptTerms(event.target.checked)}
                   />
                   By continuing, you are agreeing to Talvero&apos;s
                 </label>
@@ -219,13 +109,7 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
         </form>
         <p className="mt-6 text-center text-sm">
           {login ? "Don't have an account? " : "Already have an account? "}
-          <Button
-            variant="link"
-            onClick={() => {
-              setMode(login ? "Signup" : "Login");
-              setErrors(noErrors);
-            }}
-          >
+          <Button variant="link" onClick={form.switchMode}>
             {login ? "Sign up" : "Log in"}
           </Button>
         </p>
@@ -235,11 +119,7 @@ export default function SignUp({ api, currentStep, goToStep, saveValues, savedVa
           api={api}
           initialEmail={email}
           onClose={() => setResetOpen(false)}
-          onSent={(text) => {
-            // The failed sign-in's message no longer applies once a reset is on its way.
-            setErrors((current) => ({ ...current, form: undefined }));
-            setNote(text);
-          }}
+          onSent={form.resetSent}
         />
       )}
     </StepsLayout>

@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useMainState } from "../../shell/MainState";
-import { renderInMainWindow } from "../../shell/testMainWindow";
+import { renderInMainWindow } from "../../test/testMainWindow";
 import { AccountPage } from "./AccountPage";
 
 vi.mock("sonner", () => ({ toast: Object.assign(vi.fn(), { error: vi.fn() }) }));

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { toast } from "sonner";
-import { Button, Dialog, DialogContent, DialogDescription, DialogTitle } from "../../components";
+import { Button, Dialog, FOCUS_RING, cx, DialogContent, DialogDescription, DialogTitle } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { failureText, isResetConfirmed } from "./accountRules";
 
@@ -49,7 +49,7 @@ export function ResetAppDialog({ open, onOpenChange }: { open: boolean; onOpenCh
           disabled={busy}
           onChange={(event) => setTyped(event.target.value)}
           placeholder="Type reset app to confirm"
-          className="h-10 rounded-md border border-input bg-card px-3 text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+          className={cx("h-10 rounded-md border border-input bg-card px-3 text-sm", FOCUS_RING)}
         />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" disabled={busy} onClick={close}>

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Button } from "../../components";
+import { Button, FOCUS_RING, cx } from "../../components";
 
 /** What a form shows once sent: a heading, a line and a button that brings the form back. */
 export function SentNotice({ title, again, onAgain, children }: {
@@ -40,7 +40,7 @@ export function RequiredText({ id, label, placeholder, value, disabled, onChange
         disabled={disabled}
         placeholder={placeholder}
         onChange={(event) => onChange(event.target.value)}
-        className="resize-none rounded-md border border-input bg-card px-3 py-2 text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        className={cx("resize-none rounded-md border border-input bg-card px-3 py-2 text-sm", FOCUS_RING)}
       />
     </div>
   );

@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderInMainWindow } from "../../shell/testMainWindow";
+import { renderInMainWindow } from "../../test/testMainWindow";
 import { FeedbackPage } from "./FeedbackPage";
 import { HelpPage } from "./HelpPage";
 

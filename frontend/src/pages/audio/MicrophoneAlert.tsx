@@ -1,6 +1,6 @@
 import { MicOff } from "lucide-react";
 import { toast } from "sonner";
-import { toastIfSettingsFail } from "../../app/settingsLinkToast";
+import { toastIfSettingsFail } from "../../components/settingsLinkToast";
 import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { useMicrophoneAlert } from "./useMicrophoneAlert";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { showErrorToast } from "../../app/errorToast";
+import { showErrorToast } from "../../components/errorToast";
 import { useMainState } from "../../shell/MainState";
 import { currentMicrophoneName } from "../../shell/microphones";
 import {
@@ -10,7 +10,7 @@ import {
   type AlertChange,
   type MicrophoneAlert,
   type TranscriptionEmpty,
-} from "./microphoneAlert";
+} from "./microphoneAlertRules";
 
 /**
  * The Home page's microphone alert: asked once from the permission status,

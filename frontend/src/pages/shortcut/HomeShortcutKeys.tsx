@@ -1,7 +1,7 @@
 import { useMainState } from "../../shell/MainState";
 import { displayKeys } from "../../shortcut/shortcutUtils";
-import { KeyChips } from "./KeyChips";
-import { useHeldKeys } from "./useHeldKeys";
+import { KeyChips } from "../../shortcut/KeyChips";
+import { useHeldKeys } from "../../shortcut/useHeldKeys";
 
 /** The Home page's shortcut: large chips that light up while their keys are held. */
 export function HomeShortcutKeys() {

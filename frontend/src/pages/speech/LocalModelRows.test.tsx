@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderInMainWindow } from "../../shell/testMainWindow";
+import { renderInMainWindow } from "../../test/testMainWindow";
 import { LocalModelRows } from "./LocalModelRows";
 import { formatMegabytes, progressLine, rowView } from "./modelRowView";
 

@@ -2,14 +2,10 @@ import { Trash2 } from "lucide-react";
 import { toast } from "sonner";
 import { Button, cx } from "../../components";
 import type { NativeAPI } from "../../native/nativeApi";
+import type { CommandOutcome } from "../../native/types";
 import { useMainState } from "../../shell/MainState";
 import type { ModelName } from "../../shell/localModels";
 import { MODEL_TEXTS, rowView, type ProgressLine } from "./modelRowView";
-
-interface DownloadAnswer {
-  success?: boolean;
-  error?: string;
-}
 
 const COMMANDS = {
   parakeet: { download: "downloadParakeetModel", remove: "deleteParakeetModel" },
@@ -42,10 +38,10 @@ export function LocalModelRows() {
       state: "downloading",
       progress: { percent: 0, downloaded: 0, total: 0, stage: "connecting" },
     }));
-    let answer: DownloadAnswer | undefined;
+    let answer: CommandOutcome | null | undefined;
     try {
       if (!api) throw new Error("Native API not available");
-      answer = (await api[COMMANDS[name].download]()) as DownloadAnswer | undefined;
+      answer = await api[COMMANDS[name].download]();
     } catch (error) {
       console.error("Model download failed:", error);
     }

@@ -7,18 +7,19 @@ import {
   DialogContent,
   DialogDescription,
   DialogTitle,
+  FOCUS_RING,
   Tabs,
   TabsContent,
   TabsList,
   TabsTrigger,
+  cx,
 } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { PROMPT_WORD_LIMIT, fitsPromptLimit, promptCharactersUsed } from "./promptWords";
 
 type Tab = "replace" | "listen";
 
-const inputClass =
-  "h-10 w-full rounded-md border border-input bg-card px-3 text-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none";
+const inputClass = cx("h-10 w-full rounded-md border border-input bg-card px-3 text-sm", FOCUS_RING);
 
 function Field(props: { id: string; label: string; placeholder: string; value: string; onChange(value: string): void }) {
   return (

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from "react";
 import { Cloud, Trash2 } from "lucide-react";
-import { Button } from "../../components";
+import { Button, FOCUS_RING, cx } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { AddWordDialog } from "./AddWordDialog";
 
@@ -13,7 +13,10 @@ function WordRow({ children, onDelete }: { children: ReactNode; onDelete(): void
         type="button"
         aria-label="Delete"
         onClick={onDelete}
-        className="shrink-0 rounded-sm text-muted-foreground opacity-0 group-hover:opacity-100 hover:text-destructive focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        className={cx(
+          "shrink-0 rounded-sm text-muted-foreground opacity-0 group-hover:opacity-100 hover:text-destructive focus-visible:opacity-100",
+          FOCUS_RING,
+        )}
       >
         <Trash2 className="size-4" />
       </button>

@@ -1,7 +1,7 @@
 import type { ComponentType } from "react";
 import { Cloud, HardDrive } from "lucide-react";
 import { toast } from "sonner";
-import { cx } from "../../components";
+import { FOCUS_RING, cx } from "../../components";
 import { useMainState, type MainState } from "../../shell/MainState";
 
 type Mode = "remote" | "local";
@@ -37,7 +37,7 @@ function ModeCard(props: {
       onClick={props.onChoose}
       className={cx(
         "flex flex-1 items-start gap-3 rounded-lg border p-4 text-left transition-colors",
-        "focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        FOCUS_RING,
         props.selected ? "border-tlv-blue-500 bg-tlv-blue-50" : "border-border bg-card hover:bg-muted",
         !props.available && "cursor-not-allowed opacity-50",
       )}

@@ -1,7 +1,7 @@
 import { fireEvent, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderInMainWindow } from "../../shell/testMainWindow";
+import { renderInMainWindow } from "../../test/testMainWindow";
 import { microphoneOptions } from "../audio/microphoneOptions";
 import { languageChoices } from "./languageChoices";
 import { SettingsPage } from "./SettingsPage";

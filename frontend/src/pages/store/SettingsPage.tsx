@@ -1,8 +1,8 @@
-import { toastIfSettingsFail } from "../../app/settingsLinkToast";
+import { toastIfSettingsFail } from "../../components/settingsLinkToast";
 import { Button, Select, Switch } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { MicrophoneSelect } from "../audio/MicrophoneSelect";
-import { ShortcutRecorder } from "../shortcut/ShortcutRecorder";
+import { ShortcutRecorder } from "../../shortcut/ShortcutRecorder";
 import { LocalModelRows } from "../speech/LocalModelRows";
 import { languageChoices } from "./languageChoices";
 import { ModeCards } from "./ModeCards";

@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AuthState, Settings } from "../../../native/types";
-import { renderInMainWindow } from "../../../shell/testMainWindow";
+import { renderInMainWindow } from "../../../test/testMainWindow";
 import { OrvelPage } from "./OrvelPage";
 
 vi.mock("sonner", () => ({ toast: Object.assign(vi.fn(), { error: vi.fn(), success: vi.fn() }) }));

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { buildNativeAPI } from "../../native/nativeApi";
-import { fakeBridge } from "../../native/testBridge";
+import { buildNativeAPI } from "../native/nativeApi";
+import { fakeBridge } from "../test/testBridge";
 import { ShortcutRecorder } from "./ShortcutRecorder";
 import { COMMIT_DELAY_MS } from "./useShortcutCapture";
 

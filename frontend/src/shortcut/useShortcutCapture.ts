@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
-import type { NativeAPI } from "../../native/nativeApi";
-import { keyNameFromEvent } from "../../shortcut/shortcutUtils";
+import type { NativeAPI } from "../native/nativeApi";
+import { keyNameFromEvent } from "./shortcutUtils";
 import { isDown } from "./useHeldKeys";
 
 /** How long after the last release, with nothing held, a capture commits. */

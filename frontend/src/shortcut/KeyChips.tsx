@@ -1,5 +1,5 @@
-import { cx } from "../../components";
-import { FN_KEY_HINT } from "../../shortcut/shortcutUtils";
+import { cx } from "../components";
+import { FN_KEY_HINT } from "./shortcutUtils";
 
 // Tap-mode words an earlier version stored among the keys.
 const LEFT_OVER = new Set(["x2", "hold"]);

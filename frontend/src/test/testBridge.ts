@@ -1,6 +1,6 @@
 import { vi } from "vitest";
-import type { Bridge, BridgeEvent, Unlisten } from "./bridge";
-import { resetNativeAPIForTests } from "./getNativeAPI";
+import type { Bridge, BridgeEvent, Unlisten } from "../native/bridge";
+import { resetNativeAPIForTests } from "../native/getNativeAPI";
 
 // A bridge whose listens stay pending until the test confirms or refuses them.
 export function fakeBridge(platform = "linux") {

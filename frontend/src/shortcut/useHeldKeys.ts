@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import type { NativeAPI } from "../../native/nativeApi";
-import { displayKeyName, keyNameFromEvent } from "../../shortcut/shortcutUtils";
+import type { NativeAPI } from "../native/nativeApi";
+import { displayKeyName, keyNameFromEvent } from "./shortcutUtils";
 
 interface HeldKeysOptions {
   /** Off while the recorder captures: the capture then owns the keys. */

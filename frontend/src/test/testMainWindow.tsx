@@ -1,12 +1,12 @@
 import { render, screen, waitFor } from "@testing-library/react";
-import { useState, type ReactNode } from "react";
-import { vi } from "vitest";
+import { useEffect, useState, type ReactNode } from "react";
+import { expect, vi } from "vitest";
 import { FAKE_ANSWERS } from "../../browser-tests/fakeAnswers";
 import { buildNativeAPI, type NativeAPI } from "../native/nativeApi";
-import { fakeBridge } from "../native/testBridge";
-import { MainStateProvider, mainState } from "./MainState";
-import type { PageId } from "./sections";
-import { useMainData } from "./useMainData";
+import { fakeBridge } from "./testBridge";
+import { MainStateProvider, mainState } from "../shell/MainState";
+import type { PageId } from "../shell/pageId";
+import { useMainData } from "../shell/useMainData";
 
 type Answers = Record<string, unknown>;
 
@@ -42,10 +42,14 @@ interface HarnessProps {
 function Harness({ api, firstPage, requestSignIn, children }: HarnessProps) {
   const data = useMainData(api);
   const [page, goTo] = useState<PageId>(firstPage);
+  // A parent's effects run after its children's: once this one has run, the
+  // page has made its subscriptions and a test may confirm them.
+  const [settled, setSettled] = useState(false);
+  useEffect(() => setSettled(data.loaded), [data.loaded]);
   if (!data.loaded) return null;
   return (
     <MainStateProvider value={mainState(data, api, page, goTo, requestSignIn)}>
-      <div data-testid="shown-page" data-page={page} />
+      <div data-testid="shown-page" data-page={page} data-settled={settled} />
       {children}
     </MainStateProvider>
   );
@@ -60,7 +64,7 @@ export async function renderInMainWindow(ui: ReactNode, script?: Answers, firstP
       {ui}
     </Harness>,
   );
-  await waitFor(() => screen.getByTestId("shown-page"));
+  await waitFor(() => expect(screen.getByTestId("shown-page").dataset.settled).toBe("true"));
   await shell.confirmAll();
   const shownPage = () => screen.getByTestId("shown-page").dataset.page;
   return { ...shell, view, shownPage, requestSignIn };

@@ -1,11 +1,11 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ERROR_TOAST_ID } from "../../app/errorToast";
+import { ERROR_TOAST_ID } from "../../components/errorToast";
 import { DISPLAY_MAX_CHARS } from "../../components/clipText";
-import { renderInMainWindow } from "../../shell/testMainWindow";
+import { renderInMainWindow } from "../../test/testMainWindow";
 import { MicrophoneAlert } from "./MicrophoneAlert";
-import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlert";
+import { alertForStatus, onProcessingError, onRecordingError, onTranscriptionEmpty } from "./microphoneAlertRules";
 
 vi.mock("sonner", () => ({ toast: Object.assign(vi.fn(), { error: vi.fn() }) }));
 

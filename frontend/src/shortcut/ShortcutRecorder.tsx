@@ -1,7 +1,7 @@
 import { useRef } from "react";
-import { Button, cx } from "../../components";
-import type { NativeAPI } from "../../native/nativeApi";
-import { displayKeyName, displayKeys } from "../../shortcut/shortcutUtils";
+import { Button, cx } from "../components";
+import type { NativeAPI } from "../native/nativeApi";
+import { displayKeyName, displayKeys } from "./shortcutUtils";
 import { KeyChips } from "./KeyChips";
 import { useHeldKeys } from "./useHeldKeys";
 import { useShortcutCapture } from "./useShortcutCapture";

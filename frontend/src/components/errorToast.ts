@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { clipForDisplay } from "../components";
+import { clipForDisplay } from "./clipText";
 
 // Error toasts share one identity, so a new one replaces the one shown.
 export const ERROR_TOAST_ID = "error";

@@ -1,0 +1,73 @@
+import { useEffect, useRef } from "react";
+import type { NativeAPI } from "../../native/nativeApi";
+import type { UpdateLoaded } from "./loadedData";
+import { FOCUS_DELAY_MS, delayedWork } from "./delayedWork";
+
+const FOCUS_REFRESH_INTERVAL_MS = 60_000;
+const FORCED_REFRESH_INTERVAL_MS = 30 * 60_000;
+
+// Keeps the account state fresh: when the window comes back, at most once a
+// minute, and forced every 30 minutes while the page shows.
+export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded) {
+  // The throttled and the forced refresh share one running mark and the
+  // start time of the last refresh.
+  const refreshing = useRef(false);
+  const lastRefreshStart = useRef(0);
+
+  useEffect(() => {
+    if (!api) return;
+
+    const refreshAuth = (force: boolean) => {
+      if (refreshing.current) return;
+      refreshing.current = true;
+      lastRefreshStart.current = Date.now();
+      const request = force ? api.refreshAuthStateForce() : api.refreshAuthState();
+      request
+        .then(
+          (authState) => update({ authState }),
+          (error: unknown) =>
+            console.error(force ? "Failed to force-refresh auth state:" : "Failed to refresh auth state on focus:", error),
+        )
+        .finally(() => {
+          refreshing.current = false;
+        });
+    };
+
+    const refreshOnReturn = () => {
+      if (Date.now() - lastRefreshStart.current < FOCUS_REFRESH_INTERVAL_MS) return;
+      refreshAuth(false);
+    };
+
+    // The forced refresh keeps its 30-minute cadence, but no timer waits while
+    // the page is hidden: a hidden window wakes nothing. A tick that fell due
+    // meanwhile runs as soon as the page shows again.
+    let forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+    let forced: ReturnType<typeof setTimeout> | undefined;
+    const scheduleForced = () => {
+      clearTimeout(forced);
+      forced = undefined;
+      if (document.visibilityState === "hidden") return;
+      forced = setTimeout(() => {
+        forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+        refreshAuth(true);
+        scheduleForced();
+      }, Math.max(0, forcedDue - Date.now()));
+    };
+    scheduleForced();
+
+    const work = delayedWork();
+    const onFocus = () => work.later(FOCUS_DELAY_MS, refreshOnReturn);
+    const onVisibility = () => {
+      if (document.visibilityState === "visible") refreshOnReturn();
+      scheduleForced();
+    };
+    window.addEventListener("focus", onFocus);
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      window.removeEventListener("focus", onFocus);
+      document.removeEventListener("visibilitychange", onVisibility);
+      clearTimeout(forced);
+      work.cancelAll();
+    };
+  }, [api, update]);
+}
