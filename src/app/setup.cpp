@@ -109,9 +109,9 @@ util::Status setup_app(framework::AppHandle app) {
               return live && overlay::get_overlay_panel(live) != nullptr;
             },
     };
-    // The job carries the application handle, so the closure holds none.
-    recording->process_recording = [](const managers::ProcessingJob& job) {
-      pipeline::process_recording(make_pipeline_context(job.app), job);
+    // The worker hands over the job's application, so the closure holds none.
+    recording->process_recording = [](const framework::AppHandle& running, const managers::ProcessingJob& job) {
+      pipeline::process_recording(make_pipeline_context(running), job);
     };
   }
 
