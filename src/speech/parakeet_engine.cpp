@@ -57,23 +57,19 @@ struct Encoding {
 // Feature extractor and encoder: leading silence, then the samples ->
 // "outputs" float [batch, D, T'] and "encoded_lengths" int64 [batch], the
 // number of valid frames T.
-EngineResult<Encoding> encode(const ort::Session& preprocessor, const ort::Session& encoder,
-                              std::span<const float> samples) {
+EngineResult<Encoding> encode(const EngineModels& models, std::span<const float> samples) {
   std::vector<float> audio(kParakeetLeadingSilence + samples.size(), 0.0f);
   std::copy(samples.begin(), samples.end(), audio.begin() + kParakeetLeadingSilence);
-  auto extracted = extract_features(preprocessor, audio, "Missing output: features", "Missing output: features_lens");
+  auto extracted =
+      extract_features(models.preprocessor, audio, "Missing output: features", "Missing output: features_lens");
   if (!extracted.ok()) return extracted.error();
 
-  const Features& features = extracted.value();
-  auto encoder_out = run_session(encoder, {{"audio_signal", features.features}, {"length", features.lengths}},
-                                 {"outputs", "encoded_lengths"});
+  auto encoder_out = run_encoder(models.encoder, extracted.value(), {"outputs", "Missing output: outputs"},
+                                 {"encoded_lengths", "Missing output: encoded_lengths"});
   if (!encoder_out.ok()) return encoder_out.error();
-  auto encoded = take_output(encoder_out.value(), "outputs", "Missing output: outputs");
-  if (!encoded.ok()) return encoded.error();
-  auto encoded_lengths = take_output(encoder_out.value(), "encoded_lengths", "Missing output: encoded_lengths");
-  if (!encoded_lengths.ok()) return encoded_lengths.error();
+  auto& [encoded, encoded_lengths] = encoder_out.value();
 
-  auto encoded_shape = encoded.value().shape();
+  auto encoded_shape = encoded.shape();
   if (!encoded_shape.ok()) return EngineError::inference(encoded_shape.error());
   const auto& dims = encoded_shape.value().dims;
   if (dims.size() != 3 || dims[0] < 1) {
@@ -82,9 +78,9 @@ EngineResult<Encoding> encode(const ort::Session& preprocessor, const ort::Sessi
   Encoding encoding;
   encoding.feature_size = static_cast<std::size_t>(dims[1]);
   encoding.time_size = static_cast<std::size_t>(dims[2]);
-  auto encoded_data = encoded.value().data<float>();
+  auto encoded_data = encoded.data<float>();
   if (!encoded_data.ok()) return EngineError::inference(encoded_data.error());
-  auto lengths = encoded_lengths.value().data<std::int64_t>();
+  auto lengths = encoded_lengths.data<std::int64_t>();
   if (!lengths.ok()) return EngineError::inference(lengths.error());
   if (lengths.value().empty()) return EngineError::inference("Encoded lengths are empty");
   encoding.frames = lengths.value()[0];
@@ -93,7 +89,7 @@ EngineResult<Encoding> encode(const ort::Session& preprocessor, const ort::Sessi
                                   std::to_string(encoding.time_size) + " frames of the encoder output");
   }
   encoding.data = encoded_data.value();
-  encoding.outputs = std::move(encoded).value();
+  encoding.outputs = std::move(encoded);
   return encoding;
 }
 
@@ -190,14 +186,15 @@ EngineResult<ParakeetEngine> ParakeetEngine::load(const fs::path& folder) {
   if (!preprocessor.ok()) return preprocessor.error();
   auto vocabulary = read_parakeet_vocabulary(folder / "vocab.txt");
   if (!vocabulary.ok()) return vocabulary.error();
-  return ParakeetEngine(std::move(encoder).value(), std::move(decoder_joint).value(),
-                        std::move(preprocessor).value(), std::move(vocabulary).value());
+  return ParakeetEngine(EngineModels{std::move(preprocessor).value(), std::move(encoder).value(),
+                                     std::move(decoder_joint).value()},
+                        std::move(vocabulary).value());
 }
 
 EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samples) const {
-  auto encoding = encode(preprocessor_, encoder_, samples);
+  auto encoding = encode(models_, samples);
   if (!encoding.ok()) return encoding.error();
-  auto tokens = decode(decoder_joint_, encoding.value(), vocabulary_);
+  auto tokens = decode(models_.decoder, encoding.value(), vocabulary_);
   if (!tokens.ok()) return tokens.error();
   return detokenise(tokens.value(), vocabulary_);
 }
