@@ -146,6 +146,9 @@ Body body_of(const ApiRequest& request, std::string_view method) {
 bool append_header(HeaderList& headers, const std::string& line) {
   curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
   if (extended == nullptr) return false;
+  // libcurl answers the list's head, new for the first line and the same
+  // pointer after that: the owner lets go before taking it, or taking the same
+  // pointer would free the list it has just been given.
   (void)headers.release();
   headers.reset(extended);
   return true;
