@@ -34,6 +34,24 @@ EngineResult<std::vector<std::int64_t>> declared_state_shape(const ort::Session&
   return std::vector<std::int64_t>{layers, 1, width};
 }
 
+}  // namespace
+
+EngineResult<ParakeetEngine> ParakeetEngine::load(const fs::path& folder) {
+  auto encoder = create_session(resolve_model_file(folder, "encoder-model"));
+  if (!encoder.ok()) return encoder.error();
+  auto decoder_joint = create_session(resolve_model_file(folder, "decoder_joint-model"));
+  if (!decoder_joint.ok()) return decoder_joint.error();
+  auto preprocessor = create_session(folder / "nemo128.onnx");
+  if (!preprocessor.ok()) return preprocessor.error();
+  auto vocabulary = read_parakeet_vocabulary(folder / "vocab.txt");
+  if (!vocabulary.ok()) return vocabulary.error();
+  return ParakeetEngine(EngineModels{std::move(preprocessor).value(), std::move(encoder).value(),
+                                     std::move(decoder_joint).value()},
+                        std::move(vocabulary).value());
+}
+
+namespace {
+
 // The decoder's first state: zeros in the declared shape, held in `zeros`,
 // which must outlive the value.
 EngineResult<ort::Value> zero_state(const ort::Session& decoder_joint, const std::string& name,
@@ -176,20 +194,6 @@ std::string detokenise(const std::vector<std::size_t>& tokens, const ParakeetVoc
 }
 
 }  // namespace
-
-EngineResult<ParakeetEngine> ParakeetEngine::load(const fs::path& folder) {
-  auto encoder = create_session(resolve_model_file(folder, "encoder-model"));
-  if (!encoder.ok()) return encoder.error();
-  auto decoder_joint = create_session(resolve_model_file(folder, "decoder_joint-model"));
-  if (!decoder_joint.ok()) return decoder_joint.error();
-  auto preprocessor = create_session(folder / "nemo128.onnx");
-  if (!preprocessor.ok()) return preprocessor.error();
-  auto vocabulary = read_parakeet_vocabulary(folder / "vocab.txt");
-  if (!vocabulary.ok()) return vocabulary.error();
-  return ParakeetEngine(EngineModels{std::move(preprocessor).value(), std::move(encoder).value(),
-                                     std::move(decoder_joint).value()},
-                        std::move(vocabulary).value());
-}
 
 EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samples) const {
   auto encoding = encode(models_, samples);
