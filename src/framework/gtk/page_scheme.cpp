@@ -88,8 +88,9 @@ void register_page_scheme(WebKitWebContext* context, const AssetTable* assets,
   // need one for `navigator.mediaDevices` (the web view's microphone list and
   // its device-change events). CORS-enabled: the built pages load their entry
   // script as a `crossorigin` module, their stylesheet `crossorigin`, later
-  // pages with `import()` and their sounds with `fetch`, all CORS-mode requests
-  // that WebKitGTK releases do not all allow on a scheme not registered so.
+  // pages with `import()`, and their sounds and large bridge answers with
+  // `fetch`: CORS-mode requests that WebKitGTK releases do not all allow on a
+  // scheme not registered so.
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 }
