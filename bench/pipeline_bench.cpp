@@ -126,8 +126,8 @@ class Bench {
       record.settings["transcriptionMode"] = "remote";
       record.settings["cloudBackupEnabled"] = true;
     });
-    services_->process_recording = [this](const managers::ProcessingJob& job) {
-      pipeline::process_recording(pipeline_context(job.app), job);
+    services_->process_recording = [this](const framework::AppHandle& app, const managers::ProcessingJob& job) {
+      pipeline::process_recording(pipeline_context(app), job);
     };
   }
   ~Bench() {

@@ -110,17 +110,17 @@ int bench_engine(const char* name, const Engine& engine, int jobs, const std::st
   if (!check(transcribe())) return 1;  // the first run pays one-off set-up inside the runtime
   std::vector<Job> figures;
   for (int i = 0; i < jobs; ++i) {
-    const auto run_before = engine.run_time();
-    const auto decoder_before = engine.decoder_run_time();
-    const auto steps_before = engine.decoder_steps();
+    const auto run_before = engine.models().run_time();
+    const auto decoder_before = engine.models().decoder_run_time();
+    const auto steps_before = engine.models().decoder_steps();
     const auto cpu_before = process_cpu_time();
     const auto started = Clock::now();
     auto text = transcribe();
     const auto wall = Clock::now() - started;
     const auto cpu = process_cpu_time() - cpu_before;
     if (!check(text)) return 1;
-    figures.push_back({ms(wall), ms(cpu), ms(engine.run_time() - run_before),
-                       ms(engine.decoder_run_time() - decoder_before), engine.decoder_steps() - steps_before});
+    figures.push_back({ms(wall), ms(cpu), ms(engine.models().run_time() - run_before),
+                       ms(engine.models().decoder_run_time() - decoder_before), engine.models().decoder_steps() - steps_before});
   }
   report(name, figures);
   return 0;

@@ -58,14 +58,12 @@ std::shared_ptr<managers::RecordingServices> make_recording_services(
 }  // namespace
 
 int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
-  // The per-launch invoke key.
   auto key = make_invoke_key();
   if (!key) return start_failed(key.error());
   // The backend's clock is the application's one clock.
   auto clock = backend->clock();
   framework::AppBuilder builder(std::move(backend), std::move(key).value());
 
-  // The URL opener.
   if (options.opener) builder.service(std::move(options.opener));
   // The tray, shown by the setup hook.
   if (options.tray) builder.service(std::move(options.tray));
@@ -73,7 +71,6 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // OS information: the framework's page bridge answers the pages' OS
   // questions itself, so there is no service object to register.
 
-  // The application state.
   auto state = std::make_shared<AppState>();
   builder.manage(state);
   // The keychain of the sign-in secrets, reached by the account code.
@@ -108,14 +105,11 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   if (options.key_source) builder.manage(std::move(options.key_source));
   if (options.accessibility_trust) builder.manage(std::move(options.accessibility_trust));
 
-  // The assistant's screen capture and installed applications.
   if (options.screen_capture) builder.manage(std::move(options.screen_capture));
   if (options.applications) builder.manage(std::move(options.applications));
 
-  // The setup hook.
   builder.setup(options.setup ? std::move(options.setup) : framework::SetupHook(setup_app));
 
-  // The command handler.
   if (options.invoke_handler) builder.invoke_handler(std::move(options.invoke_handler));
 
   // The configuration, on a thread with an 8 MiB stack.
@@ -127,7 +121,6 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   if (!app) return start_failed("error while building the application: " + app.error());
   if (app.value().handed_over()) return 0;
 
-  // The event loop, until an exit is asked for.
   return app.value().run(on_run_event);
 }
 

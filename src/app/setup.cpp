@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/apply_settings.h"
+#include "app/overlay_wiring.h"
 #include "app/pipeline_wiring.h"
 #include "app/self_test.h"
 #include "app/setup_secrets.h"
@@ -19,7 +20,6 @@
 #include "backend/auth_refresh_thread.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_panel.h"
-#include "overlay/overlay_states.h"
 #include "pipeline/processing/process_recording.h"
 #include "store/load_store.h"
 #include "store/setting_values.h"
@@ -86,32 +86,12 @@ util::Status setup_app(framework::AppHandle app) {
 
   // What a recording shows on the overlay, and the pipeline its job runs.
   // Set before any page request can start a recording: both run on the main
-  // thread, setup first. The closures live in a managed state, so they hold
-  // the application weakly.
+  // thread, setup first.
   if (auto recording = app.state<managers::RecordingServices>()) {
-    recording->overlay = managers::RecordingOverlay{
-        .forward_state_to_footer =
-            [weak = app.weak()](std::string_view overlay_state) {
-              auto live = weak.lock();
-              return live && overlay::forward_overlay_state_to_footer(live, std::string(overlay_state));
-            },
-        .show_state =
-            [weak = app.weak()](std::string_view overlay_state) {
-              if (auto live = weak.lock()) overlay::show_overlay_state(live, std::string(overlay_state));
-            },
-        .show_error =
-            [weak = app.weak()](std::string_view message) {
-              if (auto live = weak.lock()) overlay::show_overlay_error(live, std::string(message));
-            },
-        .panel_exists =
-            [weak = app.weak()] {
-              auto live = weak.lock();
-              return live && overlay::get_overlay_panel(live) != nullptr;
-            },
-    };
-    // The job carries the application handle, so the closure holds none.
-    recording->process_recording = [](const managers::ProcessingJob& job) {
-      pipeline::process_recording(make_pipeline_context(job.app), job);
+    recording->overlay = make_recording_overlay(app.weak());
+    // The worker hands over the job's application, so the closure holds none.
+    recording->process_recording = [](const framework::AppHandle& running, const managers::ProcessingJob& job) {
+      pipeline::process_recording(make_pipeline_context(running), job);
     };
   }
 

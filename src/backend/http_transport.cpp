@@ -126,72 +126,78 @@ MimeHandle build_mime(CURL* easy, const MultipartBody& form) {
   return mime;
 }
 
-}  // namespace
+// What the request sends: a JSON text, a form, or (for POST, PUT and PATCH
+// without either) an empty body.
+struct Body {
+  const std::string* text = nullptr;
+  const MultipartBody* form = nullptr;
+  bool sent = false;
+};
 
-HttpResult<HttpResponse> send_request(const ApiRequest& request, FailingBody failing_body) {
-  const std::string& url = request.url();
-  if (!util::sendable_scheme(url)) return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
+Body body_of(const ApiRequest& request, std::string_view method) {
+  Body body;
+  if (const auto* json = std::get_if<JsonBody>(&request.body())) body.text = &json->text;
+  body.form = std::get_if<MultipartBody>(&request.body());
+  body.sent = body.text != nullptr || method == "POST" || method == "PUT" || method == "PATCH";
+  return body;
+}
 
+// False, with the list unchanged, when libcurl cannot extend it.
+bool append_header(HeaderList& headers, const std::string& line) {
+  curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
+  if (extended == nullptr) return false;
+  // libcurl answers the list's head, new for the first line and the same
+  // pointer after that: the owner lets go before taking it, or taking the same
+  // pointer would free the list it has just been given.
+  (void)headers.release();
+  headers.reset(extended);
+  return true;
+}
+
+// The request's header lines, checked, plus two that keep libcurl from adding
+// its own: no "Expect: 100-continue" round trip for larger bodies, and no
+// form Content-Type made up for an empty body.
+HttpResult<HeaderList> header_list(const ApiRequest& request, const Body& body) {
   HeaderList headers;
-  auto add_header = [&](const std::string& line) {
-    curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
-    if (extended != nullptr) {
-      (void)headers.release();
-      headers.reset(extended);
-    }
-    return extended != nullptr;
-  };
   for (const auto& header : request.headers()) {
     if (has_control_char(header.name) || has_control_char(header.value)) {
       return HttpError(HttpErrorKind::builder, std::nullopt, "invalid header value");
     }
-    if (!add_header(header.name + ": " + header.value)) {
+    if (!append_header(headers, header.name + ": " + header.value)) {
       return HttpError(HttpErrorKind::builder, std::nullopt, "out of memory");
     }
   }
-  const std::string* body_text = nullptr;
-  if (const auto* json = std::get_if<JsonBody>(&request.body())) body_text = &json->text;
-  const auto* form = std::get_if<MultipartBody>(&request.body());
-  if (form != nullptr && !std::all_of(form->parts.begin(), form->parts.end(), form_part_usable)) {
-    return HttpError(HttpErrorKind::builder, std::nullopt, "invalid form part");
-  }
-  std::string method(method_name(request.method()));
-  bool sends_body = body_text != nullptr || method == "POST" || method == "PUT" || method == "PATCH";
-  // No "Expect: 100-continue" round trip for larger bodies, and no form
-  // Content-Type made up by libcurl for an empty body.
-  add_header("Expect:");
-  if (body_text == nullptr && form == nullptr && sends_body) add_header("Content-Type:");
+  (void)append_header(headers, "Expect:");
+  if (body.text == nullptr && body.form == nullptr && body.sent) (void)append_header(headers, "Content-Type:");
+  return headers;
+}
 
-  auto handle = util::CurlEasy::open(url);
-  if (!handle) return HttpError(HttpErrorKind::builder, std::nullopt, "cannot create a client");
-  CURL* easy = handle->get();
-  Transfer transfer;
-  transfer.failing_body = failing_body;
-
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit().count()));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  MimeHandle mime;
-  if (form != nullptr) {
+// Hands the body to the handle. A form becomes libcurl's mime structure,
+// returned because it must outlive the transfer.
+HttpResult<MimeHandle> attach_body(CURL* easy, const Body& body) {
+  if (body.form != nullptr) {
     // libcurl picks the boundary and sends "multipart/form-data; boundary=...".
-    mime = build_mime(easy, *form);
+    MimeHandle mime = build_mime(easy, *body.form);
     if (!mime) return HttpError(HttpErrorKind::builder, std::nullopt, "out of memory");
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
-  } else if (sends_body) {
-    const char* text = body_text != nullptr ? body_text->c_str() : "";
-    curl_off_t size = body_text != nullptr ? static_cast<curl_off_t>(body_text->size()) : 0;
+    return mime;
+  }
+  if (body.sent) {
+    const char* text = body.text != nullptr ? body.text->c_str() : "";
+    curl_off_t size = body.text != nullptr ? static_cast<curl_off_t>(body.text->size()) : 0;
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, text);
   }
-  if (method != "GET" && method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  return MimeHandle{};
+}
 
-  CURLcode code = handle->perform();
-  long status = handle->response_code();
-  bool redirected = handle->redirect_count() > 0;
-  std::string answered_url = redirected ? handle->effective_url(url) : url;
+// What a finished transfer answers: a redirect or request error when no final
+// head arrived, else the answer, with a body error when only the body failed.
+HttpResult<HttpResponse> outcome(const util::CurlEasy& handle, CURLcode code, const std::string& url,
+                                 Transfer& transfer) {
+  long status = handle.response_code();
+  bool redirected = handle.redirect_count() > 0;
+  std::string answered_url = redirected ? handle.effective_url(url) : url;
   std::string cause = curl_easy_strerror(code);
 
   if (code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_UNSUPPORTED_PROTOCOL ||
@@ -217,6 +223,39 @@ HttpResult<HttpResponse> send_request(const ApiRequest& request, FailingBody fai
     response.body_error = HttpError(HttpErrorKind::body, answered_url, transfer.too_large ? "answer too large" : cause);
   }
   return response;
+}
+
+}  // namespace
+
+HttpResult<HttpResponse> send_request(const ApiRequest& request, FailingBody failing_body) {
+  const std::string& url = request.url();
+  if (!util::sendable_scheme(url)) return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
+
+  std::string method(method_name(request.method()));
+  Body body = body_of(request, method);
+  auto headers = header_list(request, body);
+  if (!headers) return headers.error();
+  if (body.form != nullptr && !std::all_of(body.form->parts.begin(), body.form->parts.end(), form_part_usable)) {
+    return HttpError(HttpErrorKind::builder, std::nullopt, "invalid form part");
+  }
+
+  auto handle = util::CurlEasy::open(url);
+  if (!handle) return HttpError(HttpErrorKind::builder, std::nullopt, "cannot create a client");
+  CURL* easy = handle->get();
+  Transfer transfer;
+  transfer.failing_body = failing_body;
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit().count()));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.value().get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  auto mime = attach_body(easy, body);
+  if (!mime) return mime.error();
+  if (method != "GET" && method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+
+  CURLcode code = handle->perform();
+  return outcome(*handle, code, url, transfer);
 }
 
 }  // namespace talvero::backend

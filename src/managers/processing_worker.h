@@ -2,8 +2,8 @@
 // The blocking worker that runs processing jobs, one at a time, off the
 // caller's thread. At most one job exists at a time (a start is refused while
 // one runs), so a single thread is enough. Destruction finishes the queued
-// jobs and joins the thread (or, when the worker's own job drops the last
-// reference, lets the thread end by itself).
+// jobs and joins the thread, so no job may own the worker (jobs hold the
+// application, which owns it, weakly).
 
 #include <functional>
 #include <thread>

@@ -36,9 +36,12 @@ struct RecordingOverlay {
   std::function<bool()> panel_exists;
 };
 
-// Everything the pipeline job receives: copies and shared cells, never the manager.
+// Everything the pipeline job receives: copies and shared cells, never the
+// manager. The application is held weakly: the worker that queues the job is
+// application state, so a strong handle here would keep the application alive
+// until the job ran and could free it on the worker's own thread.
 struct ProcessingJob {
-  framework::AppHandle app;
+  framework::WeakAppHandle app;
   CapturedAudio recording;
   std::string trigger;
   std::uint32_t recording_id = 0;
@@ -49,8 +52,9 @@ struct ProcessingJob {
   std::shared_ptr<std::atomic<bool>> is_processing;
 };
 
-// The processing pipeline; runs on the processing worker.
-using ProcessRecording = std::function<void(const ProcessingJob& job)>;
+// The processing pipeline; runs on the processing worker with the job's
+// application, locked for the length of the run.
+using ProcessRecording = std::function<void(const framework::AppHandle& app, const ProcessingJob& job)>;
 
 struct RecordingServices {
   std::shared_ptr<store::StoreCells> store;

@@ -39,7 +39,8 @@ std::chrono::nanoseconds recording_duration(std::size_t sample_count, std::uint3
 
 void run_processing_job(const ProcessingJob& job, const ProcessRecording& process_recording) {
   ClearProcessingFlag guard{job.is_processing.get()};
-  if (process_recording) process_recording(job);
+  auto app = job.app.lock();
+  if (app && process_recording) process_recording(app, job);
 }
 
 util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::AppHandle app,
@@ -86,7 +87,7 @@ util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::App
   } else {
     manager.is_processing->store(true);
     ProcessingJob job{
-        app,
+        app.weak(),
         capture,
         std::string(trigger_source_text(manager.trigger_source.with([](TriggerSource& t) { return t; }))),
         manager.recording_counter->fetch_add(1) + 1,

@@ -27,8 +27,10 @@ std::chrono::nanoseconds recording_duration(std::size_t sample_count, std::uint3
 util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::AppHandle app,
                                                                   AudioRecordingManager& manager);
 
-// Runs the pipeline on the job; the processing flag is cleared however the
-// pipeline ends, a throw included (which is then passed on).
+// Runs the pipeline on the job while its application is alive; a job whose
+// application is gone is dropped. The processing flag is cleared however the
+// pipeline ends, a throw included (which is then passed on), and only after
+// the job has let go of the application.
 void run_processing_job(const ProcessingJob& job, const ProcessRecording& process_recording);
 
 }  // namespace talvero::managers

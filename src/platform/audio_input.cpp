@@ -50,7 +50,6 @@ std::string stream_config_not_supported() {
 std::string invalid_argument() {
   return "The requested device does not support this capability (invalid argument)";
 }
-std::string stream_id_overflow() { return "Adding a new stream ID would cause an overflow"; }
 std::string device_gone_at_play() { return "the device associated with the stream is no longer available"; }
 std::string backend_specific(std::string_view description) {
   return "A backend-specific error has occurred: " + std::string(description);

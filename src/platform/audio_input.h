@@ -31,7 +31,6 @@ std::string device_not_available();      // device gone (configuration, building
 std::string stream_type_not_supported(); // default configuration
 std::string stream_config_not_supported();  // building
 std::string invalid_argument();          // building
-std::string stream_id_overflow();        // building
 std::string device_gone_at_play();       // starting
 std::string backend_specific(std::string_view description);
 }  // namespace audio_error

@@ -77,31 +77,30 @@ EngineResult<CanaryEngine> CanaryEngine::load(const fs::path& folder) {
   if (!decoder.ok()) return decoder.error();
   auto vocabulary = read_canary_vocabulary(folder / "vocab.txt");
   if (!vocabulary.ok()) return vocabulary.error();
-  return CanaryEngine(std::move(preprocessor).value(), std::move(encoder).value(), std::move(decoder).value(),
+  return CanaryEngine(EngineModels{std::move(preprocessor).value(), std::move(encoder).value(),
+                                   std::move(decoder).value()},
                       std::move(vocabulary).value());
 }
 
 EngineResult<std::string> CanaryEngine::transcribe(std::span<const float> samples,
                                                    const CanaryOptions& options) const {
   std::vector<float> audio(samples.begin(), samples.end());
-  auto extracted = extract_features(preprocessor_, audio, "Missing features output", "Missing features_lens output");
+  auto extracted =
+      extract_features(models_.preprocessor, audio, "Missing features output", "Missing features_lens output");
   if (!extracted.ok()) return extracted.error();
 
   // Encoder: -> "encoder_embeddings" and "encoder_mask", fed unchanged to
   // every decoder step.
-  const Features& features = extracted.value();
-  auto encoder_out = run_session(encoder_, {{"audio_signal", features.features}, {"length", features.lengths}},
-                                 {"encoder_embeddings", "encoder_mask"});
-  if (!encoder_out.ok()) return encoder_out.error();
-  auto embeddings = take_output(encoder_out.value(), "encoder_embeddings", "Missing encoder_embeddings output");
-  if (!embeddings.ok()) return embeddings.error();
-  auto mask = take_output(encoder_out.value(), "encoder_mask", "Missing encoder_mask output");
-  if (!mask.ok()) return mask.error();
+  auto encoded = run_encoder(models_.encoder, extracted.value(),
+                             {"encoder_embeddings", "Missing encoder_embeddings output"},
+                             {"encoder_mask", "Missing encoder_mask output"});
+  if (!encoded.ok()) return encoded.error();
+  const auto& [embeddings, mask] = encoded.value();
 
   auto prompt = build_canary_prompt(vocabulary_.token_ids, options.source_language, options.target_language,
                                     options.punctuation, vocabulary_.inverse_normalisation);
   if (!prompt.ok()) return prompt.error();
-  auto tokens = decode_canary_greedy(decoder_, embeddings.value(), mask.value(), prompt.value(),
+  auto tokens = decode_canary_greedy(models_.decoder, embeddings, mask, prompt.value(),
                                      vocabulary_.end_of_text_id, options.token_limit);
   if (!tokens.ok()) return tokens.error();
 

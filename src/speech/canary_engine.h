@@ -4,7 +4,6 @@
 // states fed back as its memory.
 
 #include <cstdint>
-#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "speech/canary_vocabulary.h"
 #include "speech/engine_error.h"
+#include "speech/engine_models.h"
 #include "speech/ort_session.h"
 
 namespace talvero::speech {
@@ -41,24 +41,13 @@ class CanaryEngine {
 
   const CanaryVocabulary& vocabulary() const { return vocabulary_; }
 
-  // Time spent inside the runtime's Run calls of the three models so far.
-  std::chrono::nanoseconds run_time() const {
-    return preprocessor_.run_time() + encoder_.run_time() + decoder_.run_time();
-  }
-  // The decoder's runs (one per decoding step) so far, and their time.
-  std::uint64_t decoder_steps() const { return decoder_.run_count(); }
-  std::chrono::nanoseconds decoder_run_time() const { return decoder_.run_time(); }
+  const EngineModels& models() const { return models_; }
 
  private:
-  CanaryEngine(ort::Session preprocessor, ort::Session encoder, ort::Session decoder, CanaryVocabulary vocabulary)
-      : preprocessor_(std::move(preprocessor)),
-        encoder_(std::move(encoder)),
-        decoder_(std::move(decoder)),
-        vocabulary_(std::move(vocabulary)) {}
+  CanaryEngine(EngineModels models, CanaryVocabulary vocabulary)
+      : models_(std::move(models)), vocabulary_(std::move(vocabulary)) {}
 
-  ort::Session preprocessor_;
-  ort::Session encoder_;
-  ort::Session decoder_;
+  EngineModels models_;
   CanaryVocabulary vocabulary_;
 };
 

@@ -45,63 +45,89 @@ EngineResult<ParakeetEngine> ParakeetEngine::load(const fs::path& folder) {
   if (!preprocessor.ok()) return preprocessor.error();
   auto vocabulary = read_parakeet_vocabulary(folder / "vocab.txt");
   if (!vocabulary.ok()) return vocabulary.error();
-  return ParakeetEngine(std::move(encoder).value(), std::move(decoder_joint).value(),
-                        std::move(preprocessor).value(), std::move(vocabulary).value());
+  return ParakeetEngine(EngineModels{std::move(preprocessor).value(), std::move(encoder).value(),
+                                     std::move(decoder_joint).value()},
+                        std::move(vocabulary).value());
 }
 
-EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samples) const {
+namespace {
+
+// The decoder's first state: zeros in the declared shape, held in `zeros`,
+// which must outlive the value.
+EngineResult<ort::Value> zero_state(const ort::Session& decoder_joint, const std::string& name,
+                                    std::vector<float>& zeros) {
+  auto shape = declared_state_shape(decoder_joint, name);
+  if (!shape.ok()) return shape.error();
+  zeros.assign(ort::element_count(shape.value()), 0.0f);
+  return make_tensor(zeros, shape.value());
+}
+
+// The encoder's output for one job. `frames` is the number of valid frames,
+// at most `time_size`; frame t's feature d is `data[d * time_size + t]`.
+struct Encoding {
+  ort::Value outputs;  // owns `data`
+  std::span<const float> data;
+  std::size_t feature_size = 0;
+  std::size_t time_size = 0;
+  std::int64_t frames = 0;
+};
+
+// Feature extractor and encoder: leading silence, then the samples ->
+// "outputs" float [batch, D, T'] and "encoded_lengths" int64 [batch], the
+// number of valid frames T.
+EngineResult<Encoding> encode(const EngineModels& models, std::span<const float> samples) {
   std::vector<float> audio(kParakeetLeadingSilence + samples.size(), 0.0f);
   std::copy(samples.begin(), samples.end(), audio.begin() + kParakeetLeadingSilence);
-  auto extracted = extract_features(preprocessor_, audio, "Missing output: features", "Missing output: features_lens");
+  auto extracted =
+      extract_features(models.preprocessor, audio, "Missing output: features", "Missing output: features_lens");
   if (!extracted.ok()) return extracted.error();
 
-  // Encoder: -> "outputs" float [batch, D, T'] (read as [time][feature]) and
-  // "encoded_lengths" int64 [batch], the number of valid frames T.
-  const Features& features = extracted.value();
-  auto encoder_out = run_session(encoder_, {{"audio_signal", features.features}, {"length", features.lengths}},
-                                 {"outputs", "encoded_lengths"});
+  auto encoder_out = run_encoder(models.encoder, extracted.value(), {"outputs", "Missing output: outputs"},
+                                 {"encoded_lengths", "Missing output: encoded_lengths"});
   if (!encoder_out.ok()) return encoder_out.error();
-  auto encoded = take_output(encoder_out.value(), "outputs", "Missing output: outputs");
-  if (!encoded.ok()) return encoded.error();
-  auto encoded_lengths = take_output(encoder_out.value(), "encoded_lengths", "Missing output: encoded_lengths");
-  if (!encoded_lengths.ok()) return encoded_lengths.error();
+  auto& [encoded, encoded_lengths] = encoder_out.value();
 
-  auto encoded_shape = encoded.value().shape();
+  auto encoded_shape = encoded.shape();
   if (!encoded_shape.ok()) return EngineError::inference(encoded_shape.error());
   const auto& dims = encoded_shape.value().dims;
   if (dims.size() != 3 || dims[0] < 1) {
     return EngineError::inference("Unexpected encoder output shape " + ort::format_dims(dims));
   }
-  const auto feature_size = static_cast<std::size_t>(dims[1]);
-  const auto time_size = static_cast<std::size_t>(dims[2]);
-  auto encoded_data = encoded.value().data<float>();
+  Encoding encoding;
+  encoding.feature_size = static_cast<std::size_t>(dims[1]);
+  encoding.time_size = static_cast<std::size_t>(dims[2]);
+  auto encoded_data = encoded.data<float>();
   if (!encoded_data.ok()) return EngineError::inference(encoded_data.error());
-  auto lengths = encoded_lengths.value().data<std::int64_t>();
+  auto lengths = encoded_lengths.data<std::int64_t>();
   if (!lengths.ok()) return EngineError::inference(lengths.error());
   if (lengths.value().empty()) return EngineError::inference("Encoded lengths are empty");
-  const std::int64_t frames = lengths.value()[0];
-  if (frames > static_cast<std::int64_t>(time_size)) {
-    return EngineError::inference("Encoded length " + std::to_string(frames) + " exceeds the " +
-                                  std::to_string(time_size) + " frames of the encoder output");
+  encoding.frames = lengths.value()[0];
+  if (encoding.frames > static_cast<std::int64_t>(encoding.time_size)) {
+    return EngineError::inference("Encoded length " + std::to_string(encoding.frames) + " exceeds the " +
+                                  std::to_string(encoding.time_size) + " frames of the encoder output");
   }
+  encoding.data = encoded_data.value();
+  encoding.outputs = std::move(encoded);
+  return encoding;
+}
 
-  // Decoder+joint: "encoder_outputs" float [1, D, 1] (one frame), "targets"
-  // int32 [1, 1] (the last token), "target_length" int32 [1] = 1, and the two
-  // states float [A, 1, B] -> "outputs" (the first S values are token scores,
-  // the rest durations, which are not used), "output_states_1/2".
-  auto state_shape_1 = declared_state_shape(decoder_joint_, "input_states_1");
-  if (!state_shape_1.ok()) return state_shape_1.error();
-  auto state_shape_2 = declared_state_shape(decoder_joint_, "input_states_2");
-  if (!state_shape_2.ok()) return state_shape_2.error();
-  std::vector<float> zeros_1(ort::element_count(state_shape_1.value()), 0.0f);
-  std::vector<float> zeros_2(ort::element_count(state_shape_2.value()), 0.0f);
-  auto state_1 = make_tensor(zeros_1, state_shape_1.value());
+// Greedy decoding with the decoder+joint: "encoder_outputs" float [1, D, 1]
+// (one frame), "targets" int32 [1, 1] (the last token), "target_length" int32
+// [1] = 1, and the two states float [A, 1, B] -> "outputs" (the first S values
+// are token scores, the rest durations, which are not used),
+// "output_states_1/2". Answers the emitted token ids.
+EngineResult<std::vector<std::size_t>> decode(const ort::Session& decoder_joint, const Encoding& encoding,
+                                              const ParakeetVocabulary& vocabulary) {
+  std::vector<float> zeros_1;
+  auto state_1 = zero_state(decoder_joint, "input_states_1", zeros_1);
   if (!state_1.ok()) return state_1.error();
-  auto state_2 = make_tensor(zeros_2, state_shape_2.value());
+  std::vector<float> zeros_2;
+  auto state_2 = zero_state(decoder_joint, "input_states_2", zeros_2);
   if (!state_2.ok()) return state_2.error();
 
-  const std::size_t vocabulary_size = vocabulary_.tokens.size();
-  const std::uint32_t blank = vocabulary_.blank_id;
+  const std::size_t vocabulary_size = vocabulary.tokens.size();
+  const std::uint32_t blank = vocabulary.blank_id;
+  const std::size_t feature_size = encoding.feature_size;
   std::vector<float> frame(feature_size);
   std::vector<std::int32_t> target{static_cast<std::int32_t>(blank)};
   std::vector<std::int32_t> target_length{1};
@@ -116,12 +142,12 @@ EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samp
 
   std::vector<std::size_t> emitted;
   int symbols_this_frame = 0;
-  for (std::int64_t t = 0; t < frames;) {
+  for (std::int64_t t = 0; t < encoding.frames;) {
     for (std::size_t d = 0; d < feature_size; ++d) {
-      frame[d] = encoded_data.value()[d * time_size + static_cast<std::size_t>(t)];
+      frame[d] = encoding.data[d * encoding.time_size + static_cast<std::size_t>(t)];
     }
 
-    auto joint_out = run_session(decoder_joint_,
+    auto joint_out = run_session(decoder_joint,
                                  {{"encoder_outputs", frame_value.value()},
                                   {"targets", target_value.value()},
                                   {"target_length", target_length_value.value()},
@@ -155,12 +181,26 @@ EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samp
       symbols_this_frame = 0;
     }
   }
+  return emitted;
+}
 
+// The tokens' texts joined, ids outside the vocabulary skipped.
+std::string detokenise(const std::vector<std::size_t>& tokens, const ParakeetVocabulary& vocabulary) {
   std::string text;
-  for (std::size_t id : emitted) {
-    if (id < vocabulary_size) text += vocabulary_.tokens[id];
+  for (std::size_t id : tokens) {
+    if (id < vocabulary.tokens.size()) text += vocabulary.tokens[id];
   }
   return clean_token_spacing(text);
+}
+
+}  // namespace
+
+EngineResult<std::string> ParakeetEngine::transcribe(std::span<const float> samples) const {
+  auto encoding = encode(models_, samples);
+  if (!encoding.ok()) return encoding.error();
+  auto tokens = decode(models_.decoder, encoding.value(), vocabulary_);
+  if (!tokens.ok()) return tokens.error();
+  return detokenise(tokens.value(), vocabulary_);
 }
 
 }  // namespace talvero::speech

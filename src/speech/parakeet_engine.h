@@ -2,13 +2,12 @@
 // The Parakeet engine: a token-and-duration transducer run as three models
 // (feature extractor, encoder, decoder+joint), decoded greedily frame by frame.
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 
 #include "speech/engine_error.h"
+#include "speech/engine_models.h"
 #include "speech/ort_session.h"
 #include "speech/parakeet_vocabulary.h"
 
@@ -30,25 +29,13 @@ class ParakeetEngine {
 
   const ParakeetVocabulary& vocabulary() const { return vocabulary_; }
 
-  // Time spent inside the runtime's Run calls of the three models so far.
-  std::chrono::nanoseconds run_time() const {
-    return encoder_.run_time() + decoder_joint_.run_time() + preprocessor_.run_time();
-  }
-  // The decoder's runs (one per decoding step) so far, and their time.
-  std::uint64_t decoder_steps() const { return decoder_joint_.run_count(); }
-  std::chrono::nanoseconds decoder_run_time() const { return decoder_joint_.run_time(); }
+  const EngineModels& models() const { return models_; }
 
  private:
-  ParakeetEngine(ort::Session encoder, ort::Session decoder_joint, ort::Session preprocessor,
-                 ParakeetVocabulary vocabulary)
-      : encoder_(std::move(encoder)),
-        decoder_joint_(std::move(decoder_joint)),
-        preprocessor_(std::move(preprocessor)),
-        vocabulary_(std::move(vocabulary)) {}
+  ParakeetEngine(EngineModels models, ParakeetVocabulary vocabulary)
+      : models_(std::move(models)), vocabulary_(std::move(vocabulary)) {}
 
-  ort::Session encoder_;
-  ort::Session decoder_joint_;
-  ort::Session preprocessor_;
+  EngineModels models_;  // the decoder is the decoder+joint model
   ParakeetVocabulary vocabulary_;
 };
 

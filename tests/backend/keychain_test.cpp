@@ -9,9 +9,12 @@
 #include "backend/keychain_entries.h"
 #include "platform/fake/fake_keychain.h"
 #include "platform/linux/secret_service_keychain.h"
+#include "support/scoped_env.h"
 
 namespace talvero::platform {
 namespace {
+
+using talvero::testing::ScopedEnv;
 
 // The contract both implementations keep.
 void check_round_trip(Keychain& keychain) {
@@ -46,26 +49,6 @@ TEST(KeychainEntries, ReadErrorsAreNoneAndMissingDeletesSucceed) {
   keychain->fail_with("Platform secure storage failure: broken");
   EXPECT_EQ(backend::keychain_get(services, backend::kRefreshTokenEntry), std::nullopt);
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 bool secret_service_mode(const char* mode) {
   const char* value = std::getenv("TLV_TEST_SECRET_SERVICE");

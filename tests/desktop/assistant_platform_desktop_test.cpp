@@ -23,7 +23,7 @@
 #include "pipeline/applications/open_application.h"
 #include "platform/linux/gdk_screen_capture.h"
 #include "platform/linux/xdg_application_catalog.h"
-#include "framework_services/scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "support/wait_for.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework_services/scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "support/wait_for.h"
 

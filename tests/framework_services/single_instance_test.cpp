@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "framework/test_app.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "util/channel.h"
 #include "util/file_io.h"

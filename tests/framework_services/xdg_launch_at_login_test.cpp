@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "framework/services/desktop_entry.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "util/file_io.h"
 

@@ -52,7 +52,7 @@ struct RecordingFixture : ::testing::Test {
     services->clock = clock;
     services->overlay.show_state = [this](std::string_view s) { record("state:" + std::string(s)); };
     services->overlay.show_error = [this](std::string_view s) { record("error:" + std::string(s)); };
-    services->process_recording = [this](const ProcessingJob& job) {
+    services->process_recording = [this](const framework::AppHandle&, const ProcessingJob& job) {
       {
         std::lock_guard lock(mutex);
         jobs_.push_back(job);

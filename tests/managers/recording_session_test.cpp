@@ -317,6 +317,29 @@ TEST_F(RecordingFixture, StartIsRefusedWhileTheJobRunsAndTheFlagClearsAfterAThro
   EXPECT_TRUE(start());
 }
 
+// A queued job must not keep the application alive: the worker is application
+// state, so a job holding the application would free it, and with it the
+// worker, on the worker's own thread, which cannot join itself (std::terminate).
+TEST(ProcessingJobHandOver, LastReferenceDroppedByItsOwnJobDoesNotJoinItself) {
+  auto test_app = std::make_unique<framework::testing::TestApp>();
+  auto services = std::make_shared<RecordingServices>();
+  std::atomic<bool> processed{false};
+  services->process_recording = [&processed](const framework::AppHandle&, const ProcessingJob&) { processed = true; };
+  test_app->builder.manage(services);
+  test_app->start();
+  auto weak = test_app->handle().weak();
+  ProcessingJob job;
+  job.app = weak;
+  job.is_processing = std::make_shared<std::atomic<bool>>(true);
+  // The first job keeps the second queued until the application has been let go.
+  ASSERT_TRUE(services->worker->submit([weak] { (void)talvero::testing::wait_for([&] { return weak.expired(); }); }));
+  ASSERT_TRUE(services->worker->submit([job, process = services->process_recording] { run_processing_job(job, process); }));
+  services.reset();
+  test_app.reset();
+  EXPECT_FALSE(processed);
+  EXPECT_FALSE(job.is_processing->load());
+}
+
 // ---- while recording
 
 TEST_F(RecordingFixture, SpeechTurnsOnAndOff) {

@@ -143,7 +143,7 @@ class PipelineHarness {
   managers::ProcessingJob job(std::uint32_t recording_id = 1, std::string trigger = "shortcut",
                               float amplitude = 0.1f) {
     managers::ProcessingJob made;
-    made.app = app();
+    made.app = app().weak();
     made.recording.samples.assign(16000, amplitude);
     made.recording.microphone_name = "Desk Mic";
     made.recording.sample_rate = 16000;

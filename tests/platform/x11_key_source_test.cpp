@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "framework_services/scoped_env.h"
+#include "support/scoped_env.h"
 #include "key_target_process.h"
 #include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x11_key_tap.h"

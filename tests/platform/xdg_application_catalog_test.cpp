@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/linux/xdg_application_catalog.h"
-#include "framework_services/scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace talvero::platform::linux_gio {

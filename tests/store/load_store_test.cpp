@@ -13,12 +13,14 @@
 #include "store/load_store.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace talvero::store {
 namespace {
 
 namespace fs = std::filesystem;
+using talvero::testing::ScopedEnv;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,32 +33,6 @@ void write_text(const fs::path& path, std::string_view text) {
   out << text;
 }
 
-// Sets (or unsets, with nullopt) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Every test gets its own home: a data folder for this version and a config
 // folder where the earlier version's stores are put.
 class LoadStoreTest : public ::testing::Test {
@@ -65,8 +41,8 @@ class LoadStoreTest : public ::testing::Test {
   fs::path config_home_ = root_ / ".config";
   fs::path data_dir_ = root_ / ".local/share/com.talverohq.desktop";
   fs::path store_path_ = data_dir_ / "config.json";
-  ScopedEnv home_{"HOME", root_.string()};
-  ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.string()};
+  ScopedEnv home_{"HOME", root_.c_str()};
+  ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.c_str()};
   util::ManualClock clock_;
 
   fs::path legacy_path(const char* folder, const char* file = "config.json") const {
@@ -421,11 +397,11 @@ TEST_F(FindLegacyStoreTest, ByteOrderMarkMakesACandidateUnreadable) {
 TEST_F(FindLegacyStoreTest, HomeDecidesWhereAndWhether) {
   put("Talvero", "config.json");
   {
-    ScopedEnv no_home("HOME", std::nullopt);
+    ScopedEnv no_home("HOME", nullptr);
     EXPECT_EQ(found(), std::nullopt);
   }
   {
-    ScopedEnv default_config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv default_config("XDG_CONFIG_HOME", nullptr);
     EXPECT_EQ(found(), "Talvero/config.json");  // $HOME/.config
     fs::rename(config_home_, root_ / "elsewhere");
     EXPECT_EQ(found(), std::nullopt);

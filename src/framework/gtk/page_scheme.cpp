@@ -84,6 +84,13 @@ void register_page_scheme(WebKitWebContext* context, const AssetTable* assets,
   webkit_web_context_register_uri_scheme(context, kScheme, &serve, served.release(),
                                          [](gpointer data) { std::unique_ptr<Served>(static_cast<Served*>(data)); });
   auto* security = webkit_web_context_get_security_manager(context);
+  // Secure: a page of an unknown scheme is no secure context, and the pages
+  // need one for `navigator.mediaDevices` (the web view's microphone list and
+  // its device-change events). CORS-enabled: the built pages load their entry
+  // script as a `crossorigin` module, their stylesheet `crossorigin`, later
+  // pages with `import()`, and their sounds and large bridge answers with
+  // `fetch`: CORS-mode requests that WebKitGTK releases do not all allow on a
+  // scheme not registered so.
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 }

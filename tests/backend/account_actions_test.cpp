@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "account_fixture.h"
-#include "backend/account_commands.h"
+#include "backend/account_actions.h"
 #include "backend/auth_state.h"
 #include "backend/session_tokens.h"
 #include "util/time.h"

@@ -1,4 +1,4 @@
-#include "backend/account_commands.h"
+#include "backend/account_actions.h"
 
 #include "backend/account_request.h"
 #include "backend/auth_state.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The fourteen account commands of the pages. Each answers a JSON value and
-// none fails: a failure is reported inside the answer ({success: false,
-// message} or {success: false, error}).
+// The account actions behind the fourteen account commands of the pages.
+// Each answers a JSON value and none fails: a failure is reported inside
+// the answer ({success: false, message} or {success: false, error}).
 
 #include <string>
 
