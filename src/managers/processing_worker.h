@@ -2,8 +2,9 @@
 // The blocking worker that runs processing jobs, one at a time, off the
 // caller's thread. At most one job exists at a time (a start is refused while
 // one runs), so a single thread is enough. Destruction finishes the queued
-// jobs and joins the thread, so no job may own the worker (jobs hold the
-// application, which owns it, weakly).
+// jobs and joins the thread. Queued jobs hold the application, which owns the
+// worker, weakly; a running job holds it, so the worker may be destroyed on
+// its own thread, and then lets the thread end by itself.
 
 #include <functional>
 #include <thread>

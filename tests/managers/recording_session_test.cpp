@@ -340,6 +340,34 @@ TEST(ProcessingJobHandOver, LastReferenceDroppedByItsOwnJobDoesNotJoinItself) {
   EXPECT_FALSE(job.is_processing->load());
 }
 
+// A running job holds the application it locked: let go by everything else
+// meanwhile (a quit during a transcription), it is freed by the job's end on
+// the worker's own thread, which must not try to join itself.
+TEST(ProcessingJobHandOver, AJobRunningWhenTheApplicationIsLetGoFreesItWithoutJoiningItself) {
+  auto test_app = std::make_unique<framework::testing::TestApp>();
+  auto services = std::make_shared<RecordingServices>();
+  std::promise<void> started;
+  std::promise<void> let_go;
+  services->process_recording = [&started, gate = let_go.get_future().share()](const framework::AppHandle&,
+                                                                                const ProcessingJob&) {
+    started.set_value();
+    gate.wait();
+  };
+  test_app->builder.manage(services);
+  test_app->start();
+  auto weak = test_app->handle().weak();
+  ProcessingJob job;
+  job.app = weak;
+  job.is_processing = std::make_shared<std::atomic<bool>>(true);
+  ASSERT_TRUE(services->worker->submit([job, process = services->process_recording] { run_processing_job(job, process); }));
+  started.get_future().wait();
+  services.reset();
+  test_app.reset();
+  EXPECT_FALSE(weak.expired());
+  let_go.set_value();
+  EXPECT_TRUE(talvero::testing::wait_for([&] { return weak.expired() && !job.is_processing->load(); }));
+}
+
 // ---- while recording
 
 TEST_F(RecordingFixture, SpeechTurnsOnAndOff) {
