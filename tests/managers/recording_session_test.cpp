@@ -359,7 +359,8 @@ TEST(ProcessingJobHandOver, AJobRunningWhenTheApplicationIsLetGoFreesItWithoutJo
   ProcessingJob job;
   job.app = weak;
   job.is_processing = std::make_shared<std::atomic<bool>>(true);
-  ASSERT_TRUE(services->worker->submit([job, process = services->process_recording] { run_processing_job(job, process); }));
+  auto run = [job, process = services->process_recording] { run_processing_job(job, process); };
+  ASSERT_TRUE(services->worker->submit(run));
   started.get_future().wait();
   services.reset();
   test_app.reset();

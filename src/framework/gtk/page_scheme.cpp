@@ -26,9 +26,8 @@ struct Served {
 GBytes* bytes_owning(std::string text) {
   auto owned = std::make_unique<std::string>(std::move(text));
   const std::string& view = *owned;
-  return g_bytes_new_with_free_func(view.data(), view.size(),
-                                    [](gpointer data) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); },
-                                    owned.release());
+  auto release = [](gpointer data) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); };
+  return g_bytes_new_with_free_func(view.data(), view.size(), release, owned.release());
 }
 
 void finish(WebKitURISchemeRequest* request, AssetResponse response, const std::string& policy = {}) {
@@ -61,7 +60,8 @@ void serve_page(WebKitURISchemeRequest* request, const Served& served) {
   std::string_view wanted = path ? path : "/";
   if (wanted.starts_with(kKeptReplyPath)) {
     auto envelope = served.kept_replies->take(wanted.substr(kKeptReplyPath.size()));
-    finish(request, envelope ? AssetResponse{200, "application/json", std::move(*envelope)} : AssetResponse{404, {}, {}});
+    finish(request, envelope ? AssetResponse{200, "application/json", std::move(*envelope)}
+                             : AssetResponse{404, {}, {}});
     return;
   }
   finish(request, serve_asset(*assets, wanted), served.policy);
