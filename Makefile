@@ -17,7 +17,8 @@ STAGE := bash scripts/timed-stage.sh
 # server resets whenever its last client leaves, and closes every connection
 # it is still setting up: an application started just as the one before it
 # ended (its web process the last client) then cannot open the display.
-XVFB  := xvfb-run -a -s "-screen 0 1920x1080x24 -noreset"
+XVFB_SERVER_ARGS := -screen 0 1920x1080x24 -noreset
+XVFB  := xvfb-run -a -s "$(XVFB_SERVER_ARGS)"
 # Tests have no use for the accessibility bridge that GTK would load, and its
 # D-Bus traffic only adds leaks of a library not ours.
 TEST_ENV := NO_AT_BRIDGE=1

@@ -26,6 +26,7 @@ done
 make_var() { make -s --no-print-directory -C "$root" "print-$1"; }
 read -r -a test_env <<<"$(make_var TEST_ENV)"
 read -r -a sanitizer_env <<<"$(make_var SANITIZER_ENV)"
+xvfb_server_args=$(make_var XVFB_SERVER_ARGS)
 
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -54,9 +55,9 @@ run_suite() {
   for ((run = 1; run <= runs; run++)); do
     log=$logs/$name-$run.log
     started=$SECONDS
-    # The server as the Makefile starts it (see XVFB there); its own output is
-    # kept beside the run's log.
-    if env "$@" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "-screen 0 1920x1080x24 -noreset" \
+    # The server as the Makefile starts it; its own output is kept beside the
+    # run's log.
+    if env "$@" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "$xvfb_server_args" \
       ctest --test-dir "$root/$dir" --output-on-failure -j"$jobs" >"$log" 2>&1; then
       echo "$name run $run/$runs passed in $((SECONDS - started)) s: $(summary "$log")"
     else
