@@ -6,7 +6,8 @@
 # each loads the machine for the other, with CPU burners on top for the whole
 # soak. A test that fails only under load fails here. Every failed test is
 # reported with its output; the full log of each run is kept under
-# build/soak/. Exits non-zero when any run failed.
+# build/soak/, beside the screen pictures that failing desktop tests take.
+# Exits non-zero when any run failed.
 set -euo pipefail
 
 runs=${1:-10}
@@ -57,7 +58,7 @@ run_suite() {
     started=$SECONDS
     # The server as the Makefile starts it; its own output is kept beside the
     # run's log.
-    if env "$@" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "$xvfb_server_args" \
+    if env "$@" TEST_SCREENSHOTS="$logs" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "$xvfb_server_args" \
       ctest --test-dir "$root/$dir" --output-on-failure -j"$jobs" >"$log" 2>&1; then
       echo "$name run $run/$runs passed in $((SECONDS - started)) s: $(summary "$log")"
     else

@@ -1,6 +1,7 @@
 # Sourced by the desktop test scripts that start the built application: a
 # scratch home (HOME and the XDG folders) so nothing touches the real one, a
-# closed local port as the backend so nothing leaves the machine, and a poll.
+# closed local port as the backend so nothing leaves the machine, and the
+# helpers the scripts share: a poll, finding windows, reading the screen.
 home=$(mktemp -d)
 mkdir -m 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
@@ -18,29 +19,80 @@ wait_for() {
   done
 }
 
+# Prints the visible windows titled $1 (more search options may follow) and
+# answers whether there is one. xdotool stops at the first X error and prints
+# nothing then, as when a window goes away while it walks the window tree (the
+# web view makes and drops windows while it starts); such a walk is repeated,
+# so a window that is there is never reported missing.
+visible_windows() {
+  local title=$1 found
+  shift
+  while :; do
+    found=$(xdotool search --onlyvisible "$@" --name "^$title\$" 2>"$home/search.err")
+    grep -q "X Error" "$home/search.err" || break
+  done
+  [ -n "$found" ] && echo "$found"
+}
+
 # Starts "$app" with its output in the file $1, its process id in $pid, and
-# waits for its main window. Ends the script as skipped when another instance
-# took the launch (it holds this user's socket); answers 1 with the
-# exit status in $code when the application ended otherwise.
+# waits for its main window, whose id is then in $wid. Ends the script as
+# skipped when another instance took the launch (it holds this user's socket);
+# otherwise answers 1 with the reason in $why.
 start_app_until_window() {
   "$app" >"$1" 2>&1 &
   pid=$!
-  window_or_gone() { xdotool search --onlyvisible --name '^Talvero$' >/dev/null 2>&1 || ! kill -0 "$pid" 2>/dev/null; }
+  window_or_gone() {
+    wid=$(visible_windows Talvero | head -n 1)
+    [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null
+  }
   wait_for window_or_gone
-  kill -0 "$pid" 2>/dev/null && return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    [ -n "$wid" ] && return 0
+    why="the application showed no window within 60 s"
+    return 1
+  fi
   wait "$pid"
-  code=$?
+  local code=$?
   pid=""
   if [ "$code" -eq 0 ]; then
     echo "SKIP: another Talvero instance holds this user's single-instance socket"
     exit 77
   fi
+  why="the application ended with $code before showing its window"
   return 1
 }
 
-# Ends the script as failed with the application's log ($home/app.log).
+screen_tool="$(dirname "${BASH_SOURCE[0]}")/screen.py"
+
+# Prints the colours ("R G B", a line each) of the points given as X Y pairs
+# inside the window whose origin is in $X and $Y, all read from one picture.
+window_pixels() {
+  local points=()
+  while [ $# -ge 2 ]; do
+    points+=($((X + $1)) $((Y + $2)))
+    shift 2
+  done
+  /usr/bin/python3 "$screen_tool" pixels "${points[@]}"
+}
+
+# Whether the main window ($X $Y $WIDTH $HEIGHT) shows the main view: the
+# sidebar's pure white, Home chosen in it (light blue) and the page's brand
+# white, in one picture. The blank page before it is white throughout and the
+# loading screen brand white throughout, so colours read one after the other
+# could take the one and the other for the main view.
+main_view_shown() {
+  [ "$(window_pixels 6 $((HEIGHT / 2)) 200 86 $((WIDTH - 20)) $((HEIGHT - 20)) | tr '\n' /)" = \
+    "255 255 255/240 243 255/246 245 250/" ]
+}
+
+# Ends the script as failed with the application's log ($home/app.log). With
+# TEST_SCREENSHOTS set, a picture of the screen is kept in that folder.
 fail() {
   echo "FAIL: $*"
+  if [ -n "${TEST_SCREENSHOTS:-}" ]; then
+    local picture="$TEST_SCREENSHOTS/$(basename "$0" .sh)-$$.png"
+    /usr/bin/python3 "$screen_tool" save "$picture" && echo "screen: $picture"
+  fi
   echo "--- application log"
   cat "$home/app.log"
   exit 1

@@ -29,12 +29,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-main_window() { xdotool search --onlyvisible --name '^Talvero$' >/dev/null 2>&1; }
+main_window() { visible_windows Talvero >/dev/null; }
 main_window_hidden() { ! main_window; }
 first_running() { kill -0 "$pid" 2>/dev/null; }
 
 if ! start_app_until_window "$home/first.log"; then
-  echo "FAIL: the first launch ended with $code:"
+  echo "FAIL: first launch: $why"
   cat "$home/first.log"
   exit 1
 fi
@@ -49,8 +49,7 @@ if ! main_window; then
   exit 1
 fi
 
-window=$(xdotool search --onlyvisible --name '^Talvero$' | head -n 1)
-xdotool windowunmap "$window"
+xdotool windowunmap "$wid"
 if ! wait_for main_window_hidden; then
   echo "FAIL: could not hide the main window to test that it is revealed"
   exit 1

@@ -44,25 +44,22 @@ touch "$model/encoder-model.int8.onnx" "$model/decoder_joint-model.int8.onnx" "$
 write_signed_in_store "$fresh_store" "$store"
 cp "$store" "$home/seeded.json"
 
-start_app_until_window "$home/app.log" || fail "the application ended with $code before showing its window"
-wid=$(xdotool search --onlyvisible --name '^Talvero$' | head -n 1)
+start_app_until_window "$home/app.log" || fail "$why"
 
-# The main view has loaded once its sidebar (pure white, left) stands beside
-# the brand-white page area; the loading screens are one colour throughout.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-loaded() {
-  [ "$("$python" "$here/window_pixel.py" $((X + 6)) $((Y + HEIGHT / 2)))" = "255 255 255" ] &&
-    [ "$("$python" "$here/window_pixel.py" $((X + WIDTH - 20)) $((Y + HEIGHT - 20)))" = "246 245 250" ]
-}
-wait_for loaded || fail "the main view did not load within 60 s"
+wait_for main_view_shown || fail "the main view did not load within 60 s"
 
 xdotool windowfocus "$wid"
 focused() { [ "$(xdotool getwindowfocus)" = "$wid" ]; }
 wait_for focused || fail "the main window did not take the keyboard focus"
 
+# Each step waits for what it shows, so no key is sent to a page still being
+# replaced: the sidebar's "Settings" chosen (light blue), then the save.
 tab=23 return=36 space=65
 press() { for key in "$@"; do xdotool key "$key"; done; }
 press $tab $tab $tab $tab $tab $return      # Home .. Settings, open it
+settings_open() { [ "$(window_pixels 200 246)" = "240 243 255" ]; }
+wait_for settings_open || fail "Tab ×5 and Return did not open Settings within 60 s"
 press $tab $tab $tab $tab $tab $space       # Help, Feedback, Account, Cloud, Local: choose it
 
 saved() { grep -q '"transcriptionMode": "local"' "$store"; }

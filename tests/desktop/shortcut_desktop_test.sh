@@ -61,7 +61,7 @@ store="$XDG_DATA_HOME/com.talverohq.desktop/config.json"
 write_signed_in_store "$fresh_store" "$store"
 
 # The main window shows once setup, and with it the keyboard threads, ran.
-start_app_until_window "$home/app.log" || fail "the application ended with $code at start"
+start_app_until_window "$home/app.log" || fail "$why"
 running() { kill -0 "$pid" 2>/dev/null; }
 
 # The helper window takes the focus once mapped and says so.
@@ -72,7 +72,7 @@ exec 3>"$home/helper.in"
 helper_focused() { grep -qx focus "$home/helper.out"; }
 wait_for helper_focused || fail "the helper window never took the focus"
 
-overlay_shown() { [ -n "$(xdotool search --onlyvisible --name '^Recording$' 2>/dev/null)" ]; }
+overlay_shown() { visible_windows Recording >/dev/null; }
 overlay_hidden() { ! overlay_shown; }
 stops() { grep -c '^\[recording-overlay-error\]' "$home/app.log"; }
 stopped_since() { [ "$(stops)" -gt "$1" ]; }

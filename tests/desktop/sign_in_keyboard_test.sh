@@ -55,19 +55,21 @@ has_pid() { [ -s "$home/app.pid" ] || ! kill -0 "$host_pid" 2>/dev/null; }
 wait_for has_pid && [ -s "$home/app.pid" ] || fail "the host did not start the application"
 app_pid=$(cat "$home/app.pid")
 
-window_or_gone() { xdotool search --onlyvisible --name '^Talvero$' >/dev/null 2>&1 || ! kill -0 "$app_pid" 2>/dev/null; }
+window_or_gone() {
+  wid=$(visible_windows Talvero | head -n 1)
+  [ -n "$wid" ] || ! kill -0 "$app_pid" 2>/dev/null
+}
 wait_for window_or_gone
 if ! kill -0 "$app_pid" 2>/dev/null; then
   wait "$host_pid"
   grep -q "another" "$home/app.log" && { echo "SKIP: another Talvero instance holds the launch"; exit 77; }
   fail "the application ended before showing its window"
 fi
-wid=$(xdotool search --onlyvisible --name '^Talvero$' | head -n 1)
+[ -n "$wid" ] || fail "the application showed no window within 60 s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-pixel() { "$python" "$here/window_pixel.py" "$1" "$2"; }
 
 # The sign-in step has loaded once its left panel shows its light blue.
-signing_in() { [ "$(pixel $((X + 12)) $((Y + HEIGHT / 2)))" = "240 243 255" ]; }
+signing_in() { [ "$(window_pixels 12 $((HEIGHT / 2)))" = "240 243 255" ]; }
 wait_for signing_in || fail "the sign-in step did not appear within 60 s"
 
 xdotool windowfocus "$wid"
@@ -105,12 +107,7 @@ assert logins[0]["method"] == "POST", logins[0]
 assert body == {"email": "ann@example.com", "password": "hunter2"}, "unexpected body keys: %s" % sorted(body)
 PY
 
-# The main view: the sidebar's pure white on the left beside the brand white.
-main_view() {
-  [ "$(pixel $((X + 6)) $((Y + HEIGHT / 2)))" = "255 255 255" ] &&
-    [ "$(pixel $((X + WIDTH - 20)) $((Y + HEIGHT - 20)))" = "246 245 250" ]
-}
-wait_for main_view || fail "the main view did not appear within 60 s"
+wait_for main_view_shown || fail "the main view did not appear within 60 s"
 
 grep -q "refresh-token-from-the-fake-backend" "$store" && fail "config.json holds the refresh token"
 "$python" - "$store" <<'PY' || fail "config.json does not record the signed-in account"

@@ -64,7 +64,7 @@ as_other() {
 }
 
 # The visible main window of process $1 (--all: every condition must hold).
-window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Talvero$' 2>/dev/null | head -n 1; }
+window_of() { visible_windows Talvero --all --pid "$1" | head -n 1; }
 shown() { [ -n "$(window_of "$1")" ]; }
 hidden() { ! shown "$1"; }
 shown_or_gone() { shown "$1" || ! kill -0 "$1" 2>/dev/null; }
