@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "managers/level_meter.h"
 #include "managers/microphones.h"
@@ -317,6 +318,14 @@ TEST_F(RecordingFixture, StartIsRefusedWhileTheJobRunsAndTheFlagClearsAfterAThro
   EXPECT_TRUE(start());
 }
 
+// A job of the application `app`, marked as processing until it has run.
+ProcessingJob processing_job_of(framework::WeakAppHandle app) {
+  ProcessingJob job;
+  job.app = std::move(app);
+  job.is_processing = std::make_shared<std::atomic<bool>>(true);
+  return job;
+}
+
 // A queued job must not keep the application alive: the worker is application
 // state, so a job holding the application would free it, and with it the
 // worker, on the worker's own thread, which cannot join itself (std::terminate).
@@ -328,9 +337,7 @@ TEST(ProcessingJobHandOver, LastReferenceDroppedByItsOwnJobDoesNotJoinItself) {
   test_app->builder.manage(services);
   test_app->start();
   auto weak = test_app->handle().weak();
-  ProcessingJob job;
-  job.app = weak;
-  job.is_processing = std::make_shared<std::atomic<bool>>(true);
+  ProcessingJob job = processing_job_of(weak);
   // The first job keeps the second queued until the application has been let go.
   ASSERT_TRUE(services->worker->submit([weak] { (void)talvero::testing::wait_for([&] { return weak.expired(); }); }));
   ASSERT_TRUE(services->worker->submit([job, process = services->process_recording] { run_processing_job(job, process); }));
@@ -356,9 +363,7 @@ TEST(ProcessingJobHandOver, AJobRunningWhenTheApplicationIsLetGoFreesItWithoutJo
   test_app->builder.manage(services);
   test_app->start();
   auto weak = test_app->handle().weak();
-  ProcessingJob job;
-  job.app = weak;
-  job.is_processing = std::make_shared<std::atomic<bool>>(true);
+  ProcessingJob job = processing_job_of(weak);
   auto run = [job, process = services->process_recording] { run_processing_job(job, process); };
   ASSERT_TRUE(services->worker->submit(run));
   started.get_future().wait();
