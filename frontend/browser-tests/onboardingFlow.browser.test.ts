@@ -77,7 +77,8 @@ it("walks a new user from sign-up through every shown step to the main view", as
   await page.goto(`${browser().url}/index.html`);
 
   await page.getByRole("heading", { name: "Get started with Talvero 👋" }).waitFor({ timeout: 15_000 });
-  await expect(page.getByRole("img", { name: "Illustration" }).isVisible()).resolves.toBe(true);
+  // An image has no size, and so is not visible, until its file has loaded.
+  await page.getByRole("img", { name: "Illustration" }).waitFor({ state: "visible", timeout: 15_000 });
   await expectDrawn(page);
   await page.getByLabel("Email").fill("ana@example.com");
   await page.getByLabel("Password", { exact: true }).fill("s3cret-pw");
