@@ -175,14 +175,19 @@ class Bench {
   // The application's answer, timed; the list is kept to pick the microphone.
   double app_list(Json& answer) {
     commands::CommandContext call{"get_available_microphones", app_.handle(), "main", state_, manager_, {}};
+    bool listed = false;
+    // The command is a task; its body runs here, on the timed thread.
+    framework::Responder responder([&](bool ok, Json value) {
+      listed = ok;
+      answer = std::move(value);
+    });
     const auto started = Clock::now();
-    auto listed = commands::get_available_microphones(call);
+    commands::get_available_microphones(std::move(call), std::move(responder));
     const double elapsed = ms(Clock::now() - started);
     if (!listed) {
-      std::fprintf(stderr, "get_available_microphones: %s\n", listed.error().c_str());
+      std::fprintf(stderr, "get_available_microphones: %s\n", answer.dump().c_str());
       std::exit(1);
     }
-    answer = listed.value();
     return elapsed;
   }
 

@@ -18,6 +18,14 @@ CommandResult answer(const util::Status& status, util::Json value) {
   return value;
 }
 
+void respond(framework::Responder& responder, CommandResult result) {
+  if (result) {
+    responder.resolve(std::move(result).value());
+  } else {
+    responder.reject(result.error());
+  }
+}
+
 util::Status stop(CommandContext& context) {
   auto stopped = managers::stop_recording_session(context.app, *context.audio_manager);
   if (!stopped) return util::fail(stopped.error());
@@ -37,7 +45,47 @@ platform::AudioHost* audio_host(const CommandContext& context) {
 util::Result<std::vector<managers::MicrophoneInfo>> list(const CommandContext& context) {
   platform::AudioHost* host = audio_host(context);
   if (!host) return util::fail("Failed to enumerate microphones: no audio input is available");
-  return managers::list_input_devices(*host);
+  return managers::list_input_devices(*host, platform::answer_deadline_from_now());
+}
+
+CommandResult available_microphones(CommandContext& context) {
+  auto microphones = list(context);
+  if (!microphones) return util::fail(microphones.error());
+  util::Json array = util::Json::array();
+  for (const auto& info : microphones.value()) array.push_back(managers::microphone_to_json(info));
+  return array;
+}
+
+CommandResult selected_microphone(CommandContext& context) {
+  auto selected =
+      context.audio_manager->selected_microphone.with([](const std::optional<std::string>& name) { return name; });
+  if (!selected) return util::Json(nullptr);
+  auto microphones = list(context);
+  if (!microphones) return util::fail(microphones.error());
+  for (const auto& info : microphones.value()) {
+    if (info.name == *selected) return managers::microphone_to_json(info);
+  }
+  return util::Json(nullptr);
+}
+
+CommandResult microphone_status(CommandContext& context) {
+  platform::AudioHost* host = audio_host(context);
+  if (!host)
+    return util::Json{{"supported", true}, {"granted", false}, {"status", "missing"}, {"message", managers::kNoMicrophoneText}};
+  return managers::microphone_permission_status(*host);
+}
+
+CommandResult toggle(CommandContext& context) {
+  if (context.audio_manager->is_recording->load()) return answer(stop(context), nullptr);
+  return answer(start(context, TriggerSource::Manual), nullptr);
+}
+
+CommandResult retry(CommandContext& context) {
+  if (context.audio_manager->is_recording->load()) {
+    auto stopped = stop(context);
+    if (!stopped) return util::fail(stopped.error());
+  }
+  return answer(start(context, TriggerSource::Retry), util::Json{{"success", true}});
 }
 
 }  // namespace
@@ -59,43 +107,24 @@ CommandResult log_overlay_diagnostic(CommandContext&) { return util::Json(nullpt
 
 CommandResult log_overlay_level_received(CommandContext&) { return util::Json(nullptr); }
 
-CommandResult start_recording(CommandContext& context) {
-  return answer(start(context, TriggerSource::Shortcut), nullptr);
+void start_recording(CommandContext context, framework::Responder responder) {
+  respond(responder, answer(start(context, TriggerSource::Shortcut), nullptr));
 }
 
 CommandResult stop_recording(CommandContext& context) { return answer(stop(context), nullptr); }
 
-CommandResult toggle_recording(CommandContext& context) {
-  if (context.audio_manager->is_recording->load()) return answer(stop(context), nullptr);
-  return answer(start(context, TriggerSource::Manual), nullptr);
+void toggle_recording(CommandContext context, framework::Responder responder) {
+  respond(responder, toggle(context));
 }
 
-CommandResult retry_recording(CommandContext& context) {
-  if (context.audio_manager->is_recording->load()) {
-    auto stopped = stop(context);
-    if (!stopped) return util::fail(stopped.error());
-  }
-  return answer(start(context, TriggerSource::Retry), util::Json{{"success", true}});
+void retry_recording(CommandContext context, framework::Responder responder) { respond(responder, retry(context)); }
+
+void get_available_microphones(CommandContext context, framework::Responder responder) {
+  respond(responder, available_microphones(context));
 }
 
-CommandResult get_available_microphones(CommandContext& context) {
-  auto microphones = list(context);
-  if (!microphones) return util::fail(microphones.error());
-  util::Json array = util::Json::array();
-  for (const auto& info : microphones.value()) array.push_back(managers::microphone_to_json(info));
-  return array;
-}
-
-CommandResult get_selected_microphone(CommandContext& context) {
-  auto selected =
-      context.audio_manager->selected_microphone.with([](const std::optional<std::string>& name) { return name; });
-  if (!selected) return util::Json(nullptr);
-  auto microphones = list(context);
-  if (!microphones) return util::fail(microphones.error());
-  for (const auto& info : microphones.value()) {
-    if (info.name == *selected) return managers::microphone_to_json(info);
-  }
-  return util::Json(nullptr);
+void get_selected_microphone(CommandContext context, framework::Responder responder) {
+  respond(responder, selected_microphone(context));
 }
 
 CommandResult set_system_microphone_name(CommandContext& context) {
@@ -111,11 +140,8 @@ CommandResult set_system_microphone_name(CommandContext& context) {
   return util::Json(nullptr);
 }
 
-CommandResult get_microphone_status(CommandContext& context) {
-  platform::AudioHost* host = audio_host(context);
-  if (!host)
-    return util::Json{{"supported", true}, {"granted", false}, {"status", "missing"}, {"message", managers::kNoMicrophoneText}};
-  return managers::microphone_permission_status(*host);
+void get_microphone_status(CommandContext context, framework::Responder responder) {
+  respond(responder, microphone_status(context));
 }
 
 }  // namespace talvero::commands

@@ -1,5 +1,7 @@
 #pragma once
-// Recording and microphone command bodies.
+// Recording and microphone command bodies. Those that may wait on the sound
+// server (the lists, the status, the starts) are tasks: the main thread never
+// waits on it.
 
 #include "commands/command_context.h"
 
@@ -17,22 +19,22 @@ CommandResult log_overlay_diagnostic(CommandContext& context);
 CommandResult log_overlay_level_received(CommandContext& context);
 
 // Starts with the trigger "shortcut"; null.
-CommandResult start_recording(CommandContext& context);
+void start_recording(CommandContext context, framework::Responder responder);  // a task
 // Stops (the capture goes its usual way); null, also when nothing was recording.
 CommandResult stop_recording(CommandContext& context);
 // Stops a running recording, else starts one with "manual"; null.
-CommandResult toggle_recording(CommandContext& context);
+void toggle_recording(CommandContext context, framework::Responder responder);  // a task
 // Stops a running recording first, then starts with "retry"; {success: true}.
-CommandResult retry_recording(CommandContext& context);
+void retry_recording(CommandContext context, framework::Responder responder);  // a task
 
 // The input devices as an array of {id, index, name, isDefault}.
-CommandResult get_available_microphones(CommandContext& context);
+void get_available_microphones(CommandContext context, framework::Responder responder);  // a task
 // The listed entry of the selected microphone, or null.
-CommandResult get_selected_microphone(CommandContext& context);
+void get_selected_microphone(CommandContext context, framework::Responder responder);  // a task
 // Sets the selection (`name`, null for the system default) in the manager
 // and the stored settings, then saves the store; null.
 CommandResult set_system_microphone_name(CommandContext& context);
 // The microphone's `PermissionStatus`.
-CommandResult get_microphone_status(CommandContext& context);
+void get_microphone_status(CommandContext context, framework::Responder responder);  // a task
 
 }  // namespace talvero::commands

@@ -19,6 +19,8 @@ CommandResult get_accessibility_status(CommandContext& context) {
   return accessibility_permission_status(trust.get());
 }
 
-CommandResult request_microphone_permission(CommandContext& context) { return get_microphone_status(context); }
+void request_microphone_permission(CommandContext context, framework::Responder responder) {
+  get_microphone_status(std::move(context), std::move(responder));
+}
 
 }  // namespace talvero::commands

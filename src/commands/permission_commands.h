@@ -23,6 +23,6 @@ util::Json accessibility_permission_status(platform::AccessibilityTrust* trust);
 // `get_accessibility_status` and `request_accessibility_permission`.
 CommandResult get_accessibility_status(CommandContext& context);
 // The microphone's status, as `get_microphone_status` answers it.
-CommandResult request_microphone_permission(CommandContext& context);
+void request_microphone_permission(CommandContext context, framework::Responder responder);  // a task
 
 }  // namespace talvero::commands

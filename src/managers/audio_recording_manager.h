@@ -63,6 +63,11 @@ struct CaptureStarted {
 };
 using StartResult = util::Result<CaptureStarted>;
 
+// A start whose capture thread has not reported yet.
+struct PendingStart {
+  bool stop_requested = false;
+};
+
 // The running capture. Sending on `stop_sender`, or dropping it, tells the
 // capture thread to stop. Dropping a session without joining detaches the
 // thread and then drops the sender, which ends the thread.
@@ -103,8 +108,12 @@ struct AudioRecordingManager {
   SharedLocked<std::optional<ScreenshotContext>> screenshot =
       std::make_shared<util::Cell<std::optional<ScreenshotContext>>>();
 
-  // Held for the whole of every start and every stop, so the two never interleave.
+  // Held for every start and every stop, so the two never interleave; a start
+  // lets go of it only while it waits for its capture thread's report.
   std::mutex operation_lock;
+  // Under `operation_lock`: the start waiting for that report, which keeps a
+  // stop that came meanwhile for when it is settled.
+  util::Cell<std::optional<PendingStart>> pending_start;
   util::Cell<std::optional<CaptureSession>> capture_session;
   // None means the system default input.
   util::Cell<std::optional<std::string>> selected_microphone;

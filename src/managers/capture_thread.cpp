@@ -29,21 +29,19 @@ std::shared_ptr<AudioDevice> find_named(platform::AudioHost& host, const std::st
   return nullptr;
 }
 
-// The selected device, else the default input. The layer's device list is a
-// snapshot kept between calls (a fresh one costs tens of milliseconds, paid
-// by the press that starts the recording); only a selected name missing from
-// it asks for a fresh one. `refreshed` tells whether that happened.
-std::shared_ptr<AudioDevice> find_device(platform::AudioHost& host, const std::optional<std::string>& selected,
-                                         bool& refreshed) {
+// The device a start asks for from the layer's kept device list: the
+// selected one, else the default input. `as_asked` is false when a selected
+// name is not in the list (the default input stands in for it).
+struct DeviceChoice {
+  std::shared_ptr<AudioDevice> device;
+  bool as_asked = false;
+};
+
+DeviceChoice choose_device(platform::AudioHost& host, const std::optional<std::string>& selected) {
   if (selected) {
-    if (auto device = find_named(host, *selected)) return device;
-    if (!refreshed) {
-      host.refresh_devices();
-      refreshed = true;
-      if (auto device = find_named(host, *selected)) return device;
-    }
+    if (auto device = find_named(host, *selected)) return {device, true};
   }
-  return host.default_input_device();
+  return {host.default_input_device(), !selected};
 }
 
 void start_level_meter(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
@@ -93,7 +91,8 @@ namespace {
 
 // Steps 2 to 9 of opening the stream, on the chosen device.
 util::Result<OpenedStream> open_device_stream(AudioDevice& device, const CaptureCells& cells,
-                                              const CaptureEnvironment& environment) {
+                                              const CaptureEnvironment& environment,
+                                              platform::AnswerDeadline deadline) {
   std::optional<std::string> device_name;
   if (auto name = device.name()) device_name = name.value();
 
@@ -127,9 +126,9 @@ util::Result<OpenedStream> open_device_stream(AudioDevice& device, const Capture
   auto on_error = [emit = environment.emit](const std::string& text) { on_stream_error(emit, text); };
   state.reset();  // the callbacks own it now: dropping them closes the meter queue
 
-  auto stream = device.build_input_stream(config, std::move(on_data), std::move(on_error));
+  auto stream = device.build_input_stream(config, std::move(on_data), std::move(on_error), deadline);
   if (!stream) return util::fail("Failed to build microphone input stream: " + stream.error());
-  auto played = stream.value()->play();
+  auto played = stream.value()->play(deadline);
   if (!played) return util::fail("Failed to start microphone stream: " + played.error());
   return OpenedStream{std::move(stream.value()), config.sample_rate, std::move(device_name)};
 }
@@ -137,25 +136,34 @@ util::Result<OpenedStream> open_device_stream(AudioDevice& device, const Capture
 }  // namespace
 
 util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& selected_microphone,
-                                             const CaptureCells& cells, const CaptureEnvironment& environment) {
+                                             const CaptureCells& cells, const CaptureEnvironment& environment,
+                                             platform::AnswerDeadline deadline) {
   if (!environment.audio_host) return util::fail("No input device found");
   platform::AudioHost& host = *environment.audio_host;
+  // The kept device list answers at once (a fresh one costs tens of
+  // milliseconds, paid by the press that starts the recording). It is asked
+  // for afresh, once per start, when it lacks the device this start asks
+  // for (a sound server that was not running when it was taken, a microphone
+  // plugged in since) or when that device fails to open (unplugged since, or
+  // its server restarted).
   bool refreshed = false;
-  auto device = find_device(host, selected_microphone, refreshed);
-  if (!device) return util::fail("No input device found");
-  auto opened = open_device_stream(*device, cells, environment);
-  if (opened || refreshed) return opened;
-  // A device of the kept snapshot may have been unplugged since; a fresh
-  // snapshot finds the selected device again or falls back to the default.
-  host.refresh_devices();
-  refreshed = true;
-  device = find_device(host, selected_microphone, refreshed);
-  if (!device) return util::fail("No input device found");
-  return open_device_stream(*device, cells, environment);
+  auto choose_afresh = [&] {
+    host.refresh_devices(deadline);
+    refreshed = true;
+    return choose_device(host, selected_microphone);
+  };
+  DeviceChoice choice = choose_device(host, selected_microphone);
+  if (!choice.device || !choice.as_asked) choice = choose_afresh();
+  if (!choice.device) return util::fail("No input device found");
+  auto opened = open_device_stream(*choice.device, cells, environment, deadline);
+  if (opened || refreshed || std::chrono::steady_clock::now() >= deadline) return opened;
+  choice = choose_afresh();
+  if (!choice.device) return util::fail("No input device found");
+  return open_device_stream(*choice.device, cells, environment, deadline);
 }
 
 void capture_thread_main(CaptureThreadInputs inputs) {
-  auto opened = open_input_stream(inputs.selected_microphone, inputs.cells, inputs.environment);
+  auto opened = open_input_stream(inputs.selected_microphone, inputs.cells, inputs.environment, inputs.deadline);
   if (!opened) {
     (void)inputs.start_result.send(StartResult(util::fail(opened.error())));
     return;

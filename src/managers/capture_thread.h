@@ -55,9 +55,11 @@ platform::InputConfig choose_stream_config(
     const platform::InputConfig& default_config,
     const util::Result<std::vector<platform::SupportedInputRange>>& ranges);
 
-// Opens and starts the input stream, with its level meter thread.
+// Opens and starts the input stream, with its level meter thread. Every
+// wait on the audio layer ends by `deadline`.
 util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& selected_microphone,
-                                             const CaptureCells& cells, const CaptureEnvironment& environment);
+                                             const CaptureCells& cells, const CaptureEnvironment& environment,
+                                             platform::AnswerDeadline deadline);
 
 struct CaptureThreadInputs {
   std::optional<std::string> selected_microphone;
@@ -65,6 +67,7 @@ struct CaptureThreadInputs {
   CaptureEnvironment environment;
   util::Sender<StartResult> start_result;
   util::Receiver<std::monostate> stop;
+  platform::AnswerDeadline deadline;  // of the start that asked for the stream
 };
 
 void capture_thread_main(CaptureThreadInputs inputs);

@@ -15,8 +15,9 @@ util::Json permission_status(bool granted, std::string_view status, util::Json m
 
 }  // namespace
 
-util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host) {
-  host.refresh_devices();
+util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host,
+                                                             platform::AnswerDeadline deadline) {
+  host.refresh_devices(deadline);
   std::optional<std::string> default_name;
   if (auto device = host.default_input_device()) {
     if (auto name = device->name()) default_name = name.value();

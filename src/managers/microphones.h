@@ -22,9 +22,10 @@ struct MicrophoneInfo {
 
 // Every device with an input configuration, in the system's order, from a
 // refreshed device snapshot (so a microphone plugged in since the last list
-// shows). An unreadable name is "Unknown microphone". Fails with "Failed to
-// enumerate microphones: {}".
-util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host);
+// shows), taken by the deadline. An unreadable name is "Unknown microphone".
+// Fails with "Failed to enumerate microphones: {}".
+util::Result<std::vector<MicrophoneInfo>> list_input_devices(platform::AudioHost& host,
+                                                             platform::AnswerDeadline deadline);
 
 // {id, index, name, isDefault}
 util::Json microphone_to_json(const MicrophoneInfo& info);

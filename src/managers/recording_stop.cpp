@@ -46,6 +46,16 @@ void run_processing_job(const ProcessingJob& job, const ProcessRecording& proces
 util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::AppHandle app,
                                                                   AudioRecordingManager& manager) {
   std::lock_guard operation(manager.operation_lock);
+  bool kept_for_start = manager.pending_start.with([](std::optional<PendingStart>& pending) {
+    if (pending) pending->stop_requested = true;
+    return pending.has_value();
+  });
+  if (kept_for_start) return std::optional<CapturedAudio>{};
+  return stop_held_recording(app, manager);
+}
+
+util::Result<std::optional<CapturedAudio>> stop_held_recording(const framework::AppHandle& app,
+                                                               AudioRecordingManager& manager) {
   if (!manager.is_recording->exchange(false)) return std::optional<CapturedAudio>{};
 
   auto services = app.state<RecordingServices>();

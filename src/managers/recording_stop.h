@@ -23,9 +23,15 @@ std::chrono::nanoseconds recording_duration(std::size_t sample_count, std::uint3
                                             std::optional<std::chrono::nanoseconds> elapsed);
 
 // None when no recording was running; otherwise the capture, whatever
-// happened to it afterwards.
+// happened to it afterwards. A stop while a start still waits for its
+// microphone answers none at once and is run by that start once it is
+// settled (so it never waits on the sound server either).
 util::Result<std::optional<CapturedAudio>> stop_recording_session(framework::AppHandle app,
                                                                   AudioRecordingManager& manager);
+
+// The stop itself, for a caller that holds `operation_lock`.
+util::Result<std::optional<CapturedAudio>> stop_held_recording(const framework::AppHandle& app,
+                                                               AudioRecordingManager& manager);
 
 // Runs the pipeline on the job while its application is alive; a job whose
 // application is gone is dropped. The processing flag is cleared however the

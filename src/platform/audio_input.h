@@ -5,6 +5,7 @@
 // server runs, implements it for the product, a scriptable fake for tests.
 // Every call may come from any thread; implementations serialise them.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,17 @@
 #include "util/result.h"
 
 namespace talvero::platform {
+
+// The moment by which a call that waits on the system's sound service must
+// answer. One user action (a list, a recording start) has one deadline for
+// all of its calls, so a service that stops answering costs it that long once.
+using AnswerDeadline = std::chrono::steady_clock::time_point;
+
+// How long one user action may wait on the sound service. A local service
+// answers within milliseconds.
+inline constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+
+inline AnswerDeadline answer_deadline_from_now() { return std::chrono::steady_clock::now() + kAnswerTimeout; }
 
 enum class SampleFormat { I8, I16, I24, I32, I64, U8, U16, U32, U64, F32, F64 };
 
@@ -61,7 +73,7 @@ using InputErrorCallback = std::function<void(const std::string& text)>;
 class AudioStream {
  public:
   virtual ~AudioStream() = default;
-  virtual util::Status play() = 0;
+  virtual util::Status play(AnswerDeadline deadline) = 0;
 };
 
 class AudioDevice {
@@ -74,21 +86,23 @@ class AudioDevice {
   // The layer's default buffer size is used.
   virtual util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
                                                                        InputDataCallback on_data,
-                                                                       InputErrorCallback on_error) = 0;
+                                                                       InputErrorCallback on_error,
+                                                                       AnswerDeadline deadline) = 0;
 };
 
 class AudioHost {
  public:
   virtual ~AudioHost() = default;
   // Every device of the layer's device snapshot, in the system's order. The
-  // first call takes the snapshot; later calls answer it again, so devices
-  // plugged in or unplugged since then show only after `refresh_devices`.
+  // first call takes the snapshot (waiting at most `kAnswerTimeout`); later
+  // calls answer it again without waiting, so devices plugged in or unplugged
+  // since then show only after `refresh_devices`.
   virtual util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() = 0;
   // None when the system has no default input (as of the snapshot).
   virtual std::shared_ptr<AudioDevice> default_input_device() = 0;
   // Takes a fresh snapshot if the system's devices may have changed since the
-  // last one. Failures show in the next `devices()`.
-  virtual void refresh_devices() = 0;
+  // last one, giving up at the deadline. Failures show in the next `devices()`.
+  virtual void refresh_devices(AnswerDeadline deadline) = 0;
 };
 
 }  // namespace talvero::platform

@@ -28,6 +28,23 @@ struct AudioCommands : RecordingFixture {
     EXPECT_TRUE(result) << result.error();
     return result ? result.value() : Json();
   }
+  // A task's body run on the test thread, with what it answered.
+  commands::CommandResult run(commands::TaskCommandBody body) {
+    commands::CommandResult answer = util::fail("no answer");
+    body(context(), framework::Responder([&](bool ok, Json value) {
+           if (ok) {
+             answer = std::move(value);
+           } else {
+             answer = util::fail(value.get<std::string>());
+           }
+         }));
+    return answer;
+  }
+  Json call(commands::TaskCommandBody body) {
+    auto result = run(body);
+    EXPECT_TRUE(result) << result.error();
+    return result ? result.value() : Json();
+  }
 };
 
 TEST_F(AudioCommands, ListsInputDevicesInOrderWithTextPositions) {
@@ -43,8 +60,7 @@ TEST_F(AudioCommands, ListsInputDevicesInOrderWithTextPositions) {
                   {{"id", "2"}, {"index", "2"}, {"name", "USB"}, {"isDefault", true}}}));
 
   host->set_enumeration_error("no sound server");
-  auto c = context();
-  auto listed = commands::get_available_microphones(c);
+  auto listed = run(commands::get_available_microphones);
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error(), "Failed to enumerate microphones: no sound server");
 }
@@ -91,8 +107,7 @@ TEST_F(AudioCommands, RetryHandsTheRecordingOverThenIsRefused) {
   std::promise<void> gate;
   pipeline_gate = gate.get_future().share();
   record_for(std::chrono::milliseconds(500));
-  auto c = context();
-  auto retried = commands::retry_recording(c);
+  auto retried = run(commands::retry_recording);
   ASSERT_FALSE(retried);
   EXPECT_EQ(retried.error(), "Still processing previous recording. Please wait...");
   EXPECT_TRUE(wait_for_jobs(1));

@@ -8,78 +8,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "managers/capture_thread.h"
 #include "managers/microphones.h"
-#include "managers/recording_fixture.h"
-#include "platform/linux/pulse_or_alsa_host.h"
+#include "managers/pulse_fixture.h"
 #include "support/temp_home.h"
 
 namespace talvero::managers::testing {
 namespace {
 
-constexpr const char* kStudio = "Studio Microphone";       // default source, fed by "mic_sink"
-constexpr const char* kHeadset = "USB Headset Microphone";  // fed by "headset_sink"
-
-bool have_private_server() { return std::getenv("PULSE_SERVER") && std::getenv("XDG_RUNTIME_DIR"); }
-
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// Half a second of a 440 Hz tone played into `sink`, to its end.
-bool play_tone_into(const std::string& sink) {
-  std::filesystem::path file = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "tone.f32";
-  {
-    std::ofstream out(file, std::ios::binary);
-    for (int i = 0; i < 22050; ++i) {
-      float x = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
-      out.write(reinterpret_cast<const char*>(&x), sizeof x);
-    }
-  }
-  return run("timeout 30 pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=100 -d " +
-             sink + " < '" + file.string() + "'");
-}
-
-float peak(const std::vector<float>& samples) {
-  float top = 0.0f;
-  for (float x : samples) top = std::max(top, std::abs(x));
-  return top;
-}
-
-struct DesktopAudio : RecordingFixture {
-  std::shared_ptr<platform::linux_audio::PulseOrAlsaHost> desktop_host =
-      std::make_shared<platform::linux_audio::PulseOrAlsaHost>();
-
-  void SetUp() override {
-    if (!have_private_server()) GTEST_SKIP() << "run through with_private_pulseaudio.sh";
-    RecordingFixture::SetUp();
-    services->audio_host = desktop_host;
-    services->clock = std::make_shared<util::SystemClock>();
-    ASSERT_TRUE(app().create_window(framework::testing::overlay_window_config()));
-  }
-
-  void select(std::optional<std::string> name) {
-    manager->selected_microphone.with([&](auto& selected) { selected = std::move(name); });
-  }
-
-  std::vector<std::string> recording_errors() {
-    std::vector<std::string> texts;
-    for (const auto& payload : payloads("recording-error")) texts.push_back(payload.get<std::string>());
-    return texts;
-  }
-};
-
 using PulseMicrophones = DesktopAudio;
 
 TEST_F(PulseMicrophones, ListsTheSourcesByDescriptionWithoutMonitors) {
-  auto list = list_input_devices(*desktop_host);
+  auto list = list_input_devices(*desktop_host, platform::answer_deadline_from_now());
   ASSERT_TRUE(list) << list.error();
   std::vector<std::string> names;
   for (const auto& info : list.value()) names.push_back(info.name + (info.is_default ? " (default)" : ""));
@@ -136,7 +80,7 @@ TEST_F(PulseMicrophoneUnplugged, ReportsTheLossAndTheListFollows) {
             std::vector<std::string>{"Microphone stream error: " + platform::audio_error::device_not_available()});
   auto names = [&] {
     std::vector<std::string> listed;
-    auto list = list_input_devices(*desktop_host);
+    auto list = list_input_devices(*desktop_host, platform::answer_deadline_from_now());
     EXPECT_TRUE(list) << list.error();
     if (list) {
       for (const auto& info : list.value()) listed.push_back(info.name);
@@ -163,7 +107,7 @@ TEST_F(PulseServerGone, ReportsTheLossOnceAndAnswersAfterwards) {
   ASSERT_TRUE(wait_until_idle());
   EXPECT_EQ(recording_errors().size(), 1u);
 
-  (void)list_input_devices(*desktop_host);
+  (void)list_input_devices(*desktop_host, platform::answer_deadline_from_now());
   auto status = microphone_permission_status(*desktop_host);
   EXPECT_NE(status["status"], "granted") << status.dump();
   auto started = start();
@@ -190,7 +134,7 @@ TEST(HungServerWithoutServer, GivesUpInsteadOfHanging) {
   ::setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
 
   platform::linux_audio::PulseOrAlsaHost desktop;
-  auto list = list_input_devices(desktop);
+  auto list = list_input_devices(desktop, platform::answer_deadline_from_now());
   ASSERT_FALSE(list);
   EXPECT_EQ(list.error(), "Failed to enumerate microphones: the sound server did not answer in time");
   EXPECT_EQ(microphone_permission_status(desktop)["status"], "missing");

@@ -64,12 +64,12 @@ TEST(AudioLayersWithoutServer, AnswerInsteadOfCrashing) {
     auto status = microphone_permission_status(*host);
     EXPECT_TRUE(status["status"] == "missing" || status["status"] == "unavailable" || status["status"] == "granted")
         << status.dump();
-    (void)list_input_devices(*host);
+    (void)list_input_devices(*host, platform::answer_deadline_from_now());
     auto samples = std::make_shared<util::Cell<std::vector<float>>>();
     CaptureCells cells{samples, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<float>>(0.0f)};
     CaptureEnvironment environment{std::shared_ptr<platform::AudioHost>(host, [](platform::AudioHost*) {}),
                                    std::make_shared<util::SystemClock>(), nullptr, nullptr};
-    auto opened = open_input_stream(std::nullopt, cells, environment);
+    auto opened = open_input_stream(std::nullopt, cells, environment, platform::answer_deadline_from_now());
     if (!opened) {
       EXPECT_FALSE(opened.error().empty());
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <utility>
 
 #include "managers/level_meter.h"
@@ -193,13 +194,15 @@ TEST_F(RecordingFixture, SelectedDeviceIsFoundByNameElseTheDefault) {
 }
 
 // The device list is a snapshot kept between presses: a press must not wait
-// for a fresh one unless the selected name is missing from it (once), or the
-// device it names can no longer be opened (unplugged since the list).
+// for a fresh one unless the device it asks for is missing from it (once: a
+// selected name, or any default input when the list had none, as when no
+// sound server ran yet), or that device can no longer be opened (unplugged
+// since the list).
 struct SnapshotCase {
   const char* name;
   std::vector<const char*> listed;    // the devices when the pages listed them
   std::vector<const char*> at_press;  // the devices at the press; empty: unchanged
-  const char* selected;
+  const char* selected;               // nullptr: the default input
   int refreshes;
   const char* opened;
 };
@@ -213,13 +216,14 @@ class DeviceSnapshots : public RecordingFixture, public ::testing::WithParamInte
   }
 };
 
-TEST_P(DeviceSnapshots, PressRefreshesOnlyForADeviceMissingFromTheLastList) {
+TEST_P(DeviceSnapshots, PressRefreshesOnlyWhenTheLastListLacksItsDevice) {
   const SnapshotCase& c = GetParam();
   host->set_devices(devices(c.listed));
-  ASSERT_TRUE(list_input_devices(*host));
+  ASSERT_TRUE(list_input_devices(*host, platform::answer_deadline_from_now()));
   if (!c.at_press.empty()) host->set_devices(devices(c.at_press));
   const int refreshes = host->refreshes();
-  manager->selected_microphone.with([&](auto& s) { s = c.selected; });
+  manager->selected_microphone.with(
+      [&](auto& s) { s = c.selected ? std::optional<std::string>(c.selected) : std::nullopt; });
   ASSERT_TRUE(start());
   auto capture = stop();
   ASSERT_TRUE(capture);
@@ -235,10 +239,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapshotCase{"PluggedInSinceTheList", {"Default Mic"}, {"Default Mic", "Headset"}, "Headset", 1,
                                    "Headset"},
                       SnapshotCase{"UnpluggedSinceTheList", {"Default Mic", "USB"}, {"Default Mic"}, "USB", 1,
-                                   "Default Mic"}),
+                                   "Default Mic"},
+                      SnapshotCase{"DefaultListed", {"Default Mic"}, {}, nullptr, 0, "Default Mic"},
+                      SnapshotCase{"NoneWhenListed", {}, {"Default Mic"}, nullptr, 1, "Default Mic"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- the stop
+
+// On the main thread a start never waits for the microphone: it answers once
+// the capture thread runs, and a stop that comes before the microphone is open
+// answers at once too and runs when the start is settled, in the order the
+// user gave them.
+struct SlowOpenCase {
+  const char* name;
+  std::optional<std::string> build_error;
+  std::vector<std::string> events;
+};
+
+class SlowMicrophone : public RecordingFixture, public ::testing::WithParamInterface<SlowOpenCase> {};
+
+TEST_P(SlowMicrophone, MainThreadStartAndStopAnswerBeforeItOpens) {
+  std::promise<void> open;
+  host->set_devices({device_with([&](auto& d) {
+    d.build_gate = open.get_future().share();
+    d.build_error = GetParam().build_error;
+  })});
+  auto started = app().run_on_main_sync([&] { return start(TriggerSource::Shortcut); });
+  ASSERT_TRUE(started && started.value());
+  auto stopped = app().run_on_main_sync([&] { return stop_recording_session(app(), *manager); });
+  ASSERT_TRUE(stopped && stopped.value());
+  EXPECT_FALSE(stopped.value().value().has_value());
+  EXPECT_EQ(event_names(), std::vector<std::string>{"recording-preparing"});
+
+  open.set_value();
+  EXPECT_TRUE(talvero::testing::wait_for([&] { return event_names() == GetParam().events; }));
+  EXPECT_EQ(event_names(), GetParam().events);
+  EXPECT_FALSE(manager->is_recording->load());
+  EXPECT_EQ(host->live_streams(), 0);
+  EXPECT_EQ(host->live_callbacks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlowMicrophone,
+    ::testing::Values(SlowOpenCase{"Opens",
+                                   std::nullopt,
+                                   {"recording-preparing", "recording-started", "recording-speech-state",
+                                    "recording-stopped", "transcription-empty"}},
+                      SlowOpenCase{"Fails",
+                                   platform::audio_error::invalid_argument(),
+                                   {"recording-preparing", "recording-error"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(RecordingFixture, IdleStopSaysNothing) {
   EXPECT_FALSE(stop());

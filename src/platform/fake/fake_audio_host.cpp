@@ -156,7 +156,7 @@ class FakeStreamHandle final : public AudioStream {
     --records_->live_callbacks;
   }
 
-  util::Status play() override {
+  util::Status play(AnswerDeadline) override {
     if (play_error_) return util::fail(*play_error_);
     stream_->start(source_, script_);
     std::lock_guard lock(records_->mutex);
@@ -186,7 +186,8 @@ class FakeAudioHost::Device final : public AudioDevice {
   util::Result<InputConfig> default_input_config() const override { return script_.default_config; }
   util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
                                                                InputDataCallback on_data,
-                                                               InputErrorCallback on_error) override {
+                                                               InputErrorCallback on_error,
+                                                               AnswerDeadline) override {
     return host_.build(set_, script_, config, std::move(on_data), std::move(on_error));
   }
 
@@ -242,7 +243,7 @@ std::shared_ptr<AudioDevice> FakeAudioHost::default_input_device() {
   return std::make_shared<Device>(*this, seen.set, seen.devices[*seen.default_index]);
 }
 
-void FakeAudioHost::refresh_devices() {
+void FakeAudioHost::refresh_devices(AnswerDeadline) {
   std::lock_guard lock(mutex_);
   snapshot_ = system_;
   ++refreshes_;
@@ -263,6 +264,7 @@ util::Result<std::unique_ptr<AudioStream>> FakeAudioHost::build(std::uint64_t se
     std::lock_guard lock(records_->mutex);
     records_->builds.push_back({name, config});
   }
+  if (script.build_gate.valid()) script.build_gate.wait();
   bool unplugged = false;
   {
     std::lock_guard lock(mutex_);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,8 @@ struct FakeDeviceScript {
       std::vector<SupportedInputRange>{{1, 48000, 48000, SampleFormat::F32}};
   util::Result<InputConfig> default_config = InputConfig{1, 48000, SampleFormat::F32};
   std::optional<std::string> build_error;  // layer text
+  // When set, building waits for it first (a sound server slow to answer).
+  std::shared_future<void> build_gate;
   std::optional<std::string> play_error;   // layer text
   FakeSourceKind source = FakeSourceKind::Manual;
   FeederScript feeder;
@@ -118,7 +121,7 @@ class FakeAudioHost final : public AudioHost {
   // ---- AudioHost
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
-  void refresh_devices() override;
+  void refresh_devices(AnswerDeadline deadline) override;
 
  private:
   class Device;

@@ -205,7 +205,7 @@ class PortAudioStream final : public AudioStream {
     --shared_->open_streams;
   }
 
-  util::Status play() override {
+  util::Status play(AnswerDeadline) override {
     std::lock_guard lock(pa_mutex());
     PaError error = Pa_StartStream(stream_);
     if (error == paNoError) return {};
@@ -266,7 +266,8 @@ class PortAudioDevice final : public AudioDevice {
 
   util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
                                                                InputDataCallback on_data,
-                                                               InputErrorCallback on_error) override {
+                                                               InputErrorCallback on_error,
+                                                               AnswerDeadline) override {
     auto format = pa_format(config.format);
     if (!format || config.channels == 0) return util::fail(audio_error::stream_config_not_supported());
     auto state = std::make_unique<StreamState>();
@@ -348,7 +349,7 @@ std::shared_ptr<AudioDevice> PortAudioHost::default_input_device() {
   return make_device(shared_, index);
 }
 
-void PortAudioHost::refresh_devices() {
+void PortAudioHost::refresh_devices(AnswerDeadline) {
   std::lock_guard lock(pa_mutex());
   shared_->refresh();
 }

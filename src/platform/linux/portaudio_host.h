@@ -27,7 +27,8 @@ class PortAudioHost final : public AudioHost {
 
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
-  void refresh_devices() override;
+  // ALSA calls have no deadline; the deadlines are not used.
+  void refresh_devices(AnswerDeadline deadline) override;
 
   struct Shared;
 

@@ -4,6 +4,9 @@
 #include <pulse/operation.h>
 #include <pulse/rtclock.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace talvero::platform::linux_audio {
 
 namespace {
@@ -33,7 +36,7 @@ PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connectio
 
 PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(loop_); }
 
-util::Result<std::shared_ptr<PulseConnection>> PulseConnection::connect(std::chrono::milliseconds timeout) {
+util::Result<std::shared_ptr<PulseConnection>> PulseConnection::connect(AnswerDeadline deadline) {
   auto connection = std::make_shared<PulseConnection>(Key());
   connection->loop_ = pa_threaded_mainloop_new();
   if (!connection->loop_) return util::fail("cannot create the sound server's event loop");
@@ -42,18 +45,25 @@ util::Result<std::shared_ptr<PulseConnection>> PulseConnection::connect(std::chr
   pa_context_set_state_callback(connection->context_, on_context_state, connection->loop_);
   if (pa_threaded_mainloop_start(connection->loop_) < 0) return util::fail("cannot start the sound server's thread");
 
-  Lock lock(*connection);
-  pa_context* context = connection->context_;
-  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-    return util::fail(connection->error_text());
-  bool settled = connection->wait_until(
-      [context] {
-        pa_context_state_t state = pa_context_get_state(context);
-        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-      },
-      timeout);
-  if (!settled) return util::fail(kNoAnswerText);
-  if (pa_context_get_state(context) != PA_CONTEXT_READY) return util::fail(connection->error_text());
+  // The connection is dropped, when it failed, only once the lock is released.
+  std::optional<std::string> failure;
+  {
+    Lock lock(*connection);
+    pa_context* context = connection->context_;
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      failure = connection->error_text();
+    } else if (!connection->wait_until(
+                   [context] {
+                     pa_context_state_t state = pa_context_get_state(context);
+                     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                   },
+                   deadline)) {
+      failure = kNoAnswerText;
+    } else if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+      failure = connection->error_text();
+    }
+  }
+  if (failure) return util::fail(*failure);
   return connection;
 }
 
@@ -71,12 +81,18 @@ PulseConnection::~PulseConnection() {
 
 bool PulseConnection::alive() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
 
+bool PulseConnection::alive_now() const {
+  Lock lock(*this);
+  return alive();
+}
+
 std::string PulseConnection::error_text() const { return pa_strerror(pa_context_errno(context_)); }
 
-bool PulseConnection::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) const {
+bool PulseConnection::wait_until(const std::function<bool()>& done, AnswerDeadline until) const {
   if (done()) return true;
   Deadline deadline{loop_};
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+  auto left = until - std::chrono::steady_clock::now();
+  auto micros = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(left).count());
   pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + static_cast<pa_usec_t>(micros),
                                                on_deadline, &deadline);
   if (!timer) return false;
@@ -87,9 +103,10 @@ bool PulseConnection::wait_until(const std::function<bool()>& done, std::chrono:
   return done();
 }
 
-bool PulseConnection::wait_for(pa_operation* operation) const {
+bool PulseConnection::wait_for(pa_operation* operation, AnswerDeadline deadline) const {
   if (!operation) return false;
-  bool finished = wait_until([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+  bool finished =
+      wait_until([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }, deadline);
   bool done = finished && pa_operation_get_state(operation) == PA_OPERATION_DONE;
   // A request that timed out is abandoned: its callback must not run later
   // against a caller's state that is gone by then.

@@ -6,7 +6,9 @@
 // on the loop's thread with that lock held. Each wait has a deadline, so a
 // server that stops answering costs at most that long and never hangs a
 // caller. The server is never started by us (no autospawn). Destruction
-// disconnects and stops the loop thread; it must not run on that thread.
+// disconnects and stops the loop thread, waiting for it: it must run neither
+// on that thread nor under the lock (the thread may be waiting for it), so
+// the last reference to a connection is never dropped inside a `Lock`.
 
 #include <pulse/context.h>
 #include <pulse/thread-mainloop.h>
@@ -16,13 +18,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio_input.h"
 #include "util/result.h"
 
 namespace talvero::platform::linux_audio {
-
-// How long a connection or a server request may take before it counts as
-// failed. A local server answers within milliseconds.
-inline constexpr std::chrono::milliseconds kPulseTimeout{3000};
 
 class PulseConnection {
   struct Key {
@@ -45,7 +44,7 @@ class PulseConnection {
   // Connects to the server the desktop session names (PULSE_SERVER, the
   // session's runtime folder, ...); the error text says why none answered,
   // and is `kNoAnswerText` when one was reached but did not answer in time.
-  static util::Result<std::shared_ptr<PulseConnection>> connect(std::chrono::milliseconds timeout = kPulseTimeout);
+  static util::Result<std::shared_ptr<PulseConnection>> connect(AnswerDeadline deadline);
   static constexpr const char* kNoAnswerText = "the sound server did not answer in time";
 
   // Made only by `connect`.
@@ -59,17 +58,19 @@ class PulseConnection {
 
   // Under the lock: whether the context is still connected to the server.
   bool alive() const;
+  // The same, taking the lock itself.
+  bool alive_now() const;
   // Under the lock: the context's last error as text.
   std::string error_text() const;
 
   // Under the lock: waits until `done()` holds, the context fails or the
-  // timeout passes; answers `done()`. Callbacks that change what `done`
+  // deadline passes; answers `done()`. Callbacks that change what `done`
   // reads wake it with `pa_threaded_mainloop_signal`.
-  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPulseTimeout) const;
+  bool wait_until(const std::function<bool()>& done, AnswerDeadline deadline) const;
 
   // Under the lock: waits for `operation` (which it releases) to finish;
-  // false when the server did not answer in time or went away.
-  bool wait_for(pa_operation* operation) const;
+  // false when the server did not answer by the deadline or went away.
+  bool wait_for(pa_operation* operation, AnswerDeadline deadline) const;
 
  private:
   pa_threaded_mainloop* loop_ = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/linux/pulse_record_stream.h"
 
@@ -50,6 +51,24 @@ void on_server(pa_context*, const pa_server_info* info, void* user) {
   signal_waiters(query->connection);
 }
 
+struct ServerListing {
+  std::vector<Source> sources;
+  std::optional<std::string> default_source;
+};
+
+// The server's sources and its default source; the error text is
+// `kNoAnswerText` when the server was still there but did not answer.
+util::Result<ServerListing> list_sources(const PulseConnection& connection, AnswerDeadline deadline) {
+  SourceQuery sources{&connection, {}};
+  ServerQuery server{&connection, std::nullopt};
+  PulseConnection::Lock lock(connection);
+  pa_context* context = connection.context();
+  if (!connection.wait_for(pa_context_get_source_info_list(context, on_source, &sources), deadline) ||
+      !connection.wait_for(pa_context_get_server_info(context, on_server, &server), deadline))
+    return util::fail(connection.alive() ? PulseConnection::kNoAnswerText : connection.error_text());
+  return ServerListing{std::move(sources.sources), std::move(server.default_source)};
+}
+
 class PulseDevice final : public AudioDevice {
  public:
   PulseDevice(std::shared_ptr<PulseConnection> connection, Source source)
@@ -73,8 +92,10 @@ class PulseDevice final : public AudioDevice {
 
   util::Result<std::unique_ptr<AudioStream>> build_input_stream(const InputConfig& config,
                                                                InputDataCallback on_data,
-                                                               InputErrorCallback on_error) override {
-    return open_record_stream(connection_, source_.name, config, std::move(on_data), std::move(on_error));
+                                                               InputErrorCallback on_error,
+                                                               AnswerDeadline deadline) override {
+    return open_record_stream(connection_, source_.name, config, std::move(on_data), std::move(on_error),
+                              deadline);
   }
 
  private:
@@ -93,69 +114,65 @@ struct PulseHost::Snapshot {
 PulseHost::PulseHost() = default;
 PulseHost::~PulseHost() = default;
 
-PulseHost::ServerAnswer PulseHost::take_snapshot() {
+PulseHost::ServerAnswer PulseHost::refresh(AnswerDeadline deadline) {
+  std::shared_ptr<PulseConnection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    connection = connection_;
+  }
   auto failed = [this](const std::string& text) {
     bool reached = text == PulseConnection::kNoAnswerText;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->error = reached ? text : "no sound server answers: " + text;
-    snapshot_ = std::move(snapshot);
-    connection_.reset();
+    // A server that did not answer is connected to afresh next time.
+    keep(nullptr, std::move(snapshot));
     return reached ? ServerAnswer::Unresponsive : ServerAnswer::Absent;
   };
-  if (connection_) {
-    PulseConnection::Lock lock(*connection_);
-    if (!connection_->alive()) connection_.reset();
-  }
-  if (!connection_) {
-    auto connected = PulseConnection::connect();
+  if (connection && !connection->alive_now()) connection.reset();
+  if (!connection) {
+    auto connected = PulseConnection::connect(deadline);
     if (!connected) return failed(connected.error());
-    connection_ = std::move(connected.value());
+    connection = std::move(connected.value());
   }
+  auto listing = list_sources(*connection, deadline);
+  if (!listing) return failed(listing.error());
 
-  SourceQuery sources{connection_.get(), {}};
-  ServerQuery server{connection_.get(), std::nullopt};
-  {
-    PulseConnection::Lock lock(*connection_);
-    pa_context* context = connection_->context();
-    if (!connection_->wait_for(pa_context_get_source_info_list(context, on_source, &sources)) ||
-        !connection_->wait_for(pa_context_get_server_info(context, on_server, &server))) {
-      std::string text = connection_->alive() ? PulseConnection::kNoAnswerText : connection_->error_text();
-      return failed(text);
-    }
-  }
   auto snapshot = std::make_shared<Snapshot>();
-  for (auto& source : sources.sources) {
-    bool is_default = server.default_source == source.name;
-    auto device = std::make_shared<PulseDevice>(connection_, std::move(source));
+  for (auto& source : listing.value().sources) {
+    bool is_default = listing.value().default_source == source.name;
+    auto device = std::make_shared<PulseDevice>(connection, std::move(source));
     if (is_default) snapshot->default_input = device;
     snapshot->devices.push_back(std::move(device));
   }
-  snapshot_ = std::move(snapshot);
+  keep(std::move(connection), std::move(snapshot));
   return ServerAnswer::Answered;
 }
 
-const PulseHost::Snapshot& PulseHost::snapshot() {
-  if (!snapshot_) (void)take_snapshot();
-  return *snapshot_;
+void PulseHost::keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot) {
+  std::lock_guard lock(mutex_);
+  // The swapped-out values go with the parameters, after the lock.
+  std::swap(connection_, connection);
+  std::swap(snapshot_, snapshot);
+}
+
+std::shared_ptr<const PulseHost::Snapshot> PulseHost::snapshot() {
+  {
+    std::lock_guard lock(mutex_);
+    if (snapshot_) return snapshot_;
+  }
+  (void)refresh(answer_deadline_from_now());
+  std::lock_guard lock(mutex_);
+  return snapshot_;
 }
 
 util::Result<std::vector<std::shared_ptr<AudioDevice>>> PulseHost::devices() {
-  std::lock_guard lock(mutex_);
-  const Snapshot& now = snapshot();
-  if (!now.error.empty()) return util::fail(now.error);
-  return now.devices;
+  auto now = snapshot();
+  if (!now->error.empty()) return util::fail(now->error);
+  return now->devices;
 }
 
-std::shared_ptr<AudioDevice> PulseHost::default_input_device() {
-  std::lock_guard lock(mutex_);
-  return snapshot().default_input;
-}
+std::shared_ptr<AudioDevice> PulseHost::default_input_device() { return snapshot()->default_input; }
 
-void PulseHost::refresh_devices() { (void)refresh(); }
-
-PulseHost::ServerAnswer PulseHost::refresh() {
-  std::lock_guard lock(mutex_);
-  return take_snapshot();
-}
+void PulseHost::refresh_devices(AnswerDeadline deadline) { (void)refresh(deadline); }
 
 }  // namespace talvero::platform::linux_audio

@@ -6,7 +6,10 @@
 // again by its description, and records from its source by the source's
 // name. The device list is a snapshot, answered again until
 // `refresh_devices()`, which asks the server afresh (two requests, about a
-// millisecond) and connects again when the server went away since.
+// millisecond) and connects again when the server went away since or did
+// not answer the last time. Only a refresh waits on the server (the first
+// use takes a snapshot), and never while holding the host's lock: the other
+// calls answer the last snapshot at once meanwhile.
 
 #include <memory>
 #include <mutex>
@@ -23,7 +26,7 @@ class PulseHost final : public AudioHost {
 
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
-  void refresh_devices() override;
+  void refresh_devices(AnswerDeadline deadline) override;
 
   enum class ServerAnswer {
     Answered,
@@ -31,17 +34,19 @@ class PulseHost final : public AudioHost {
     Unresponsive,  // a server was reached but did not answer in time
   };
   // `refresh_devices()`, answering how the server answered.
-  ServerAnswer refresh();
+  ServerAnswer refresh(AnswerDeadline deadline);
 
   struct Snapshot;
 
  private:
-  // Under mutex_.
-  ServerAnswer take_snapshot();
-  const Snapshot& snapshot();
+  // The last snapshot, taken now when there is none yet.
+  std::shared_ptr<const Snapshot> snapshot();
+  // Keeps the outcome of a refresh; the connection it replaces is dropped
+  // after the host's lock is released.
+  void keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot);
 
   std::mutex mutex_;
-  std::shared_ptr<PulseConnection> connection_;
+  std::shared_ptr<PulseConnection> connection_;  // none after a failure
   std::shared_ptr<const Snapshot> snapshot_;
 };
 

@@ -2,20 +2,22 @@
 
 namespace talvero::platform::linux_audio {
 
-void PulseOrAlsaHost::choose() {
+void PulseOrAlsaHost::choose(AnswerDeadline deadline) {
   // A server that was reached but does not answer stays the choice: ALSA's
   // pulse plug-in would wait on it without a deadline.
-  if (pulse_.refresh() != PulseHost::ServerAnswer::Absent) {
-    active_ = &pulse_;
-    return;
-  }
-  active_ = &alsa_;
-  alsa_.refresh_devices();
+  bool server = pulse_.refresh(deadline) != PulseHost::ServerAnswer::Absent;
+  if (!server) alsa_.refresh_devices(deadline);
+  std::lock_guard lock(mutex_);
+  active_ = server ? static_cast<AudioHost*>(&pulse_) : &alsa_;
 }
 
 AudioHost& PulseOrAlsaHost::active() {
+  {
+    std::lock_guard lock(mutex_);
+    if (active_) return *active_;
+  }
+  choose(answer_deadline_from_now());
   std::lock_guard lock(mutex_);
-  if (!active_) choose();
   return *active_;
 }
 
@@ -23,9 +25,6 @@ util::Result<std::vector<std::shared_ptr<AudioDevice>>> PulseOrAlsaHost::devices
 
 std::shared_ptr<AudioDevice> PulseOrAlsaHost::default_input_device() { return active().default_input_device(); }
 
-void PulseOrAlsaHost::refresh_devices() {
-  std::lock_guard lock(mutex_);
-  choose();
-}
+void PulseOrAlsaHost::refresh_devices(AnswerDeadline deadline) { choose(deadline); }
 
 }  // namespace talvero::platform::linux_audio

@@ -2,11 +2,13 @@
 // The audio input layer of the desktop: the sound server's sources when a
 // server answers (PulseAudio, or PipeWire through its PulseAudio interface),
 // else ALSA's devices through PortAudio. A server that is reached but does
-// not answer in time is kept (its texts are answered), never ALSA's then. The choice is made at the first use
-// and again at every `refresh_devices()`, so a server that starts or goes
-// away shows in the next microphone list; devices and streams of the earlier
-// choice keep working (or fail with the layer's texts) until dropped.
-// PortAudio is never initialised while a server answers.
+// not answer in time is kept (its texts are answered), never ALSA's then. The
+// choice is made at the first use and again at every `refresh_devices()`, so
+// a server that starts or goes away shows in the next microphone list;
+// devices and streams of the earlier choice keep working (or fail with the
+// layer's texts) until dropped. PortAudio is never initialised while a server
+// answers. The choice is made without holding the lock, so the other calls
+// never wait behind a server that does not answer.
 
 #include <mutex>
 
@@ -20,12 +22,11 @@ class PulseOrAlsaHost final : public AudioHost {
  public:
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
-  void refresh_devices() override;
+  void refresh_devices(AnswerDeadline deadline) override;
 
  private:
   AudioHost& active();
-  // Under mutex_.
-  void choose();
+  void choose(AnswerDeadline deadline);
 
   PulseHost pulse_;
   PortAudioHost alsa_;

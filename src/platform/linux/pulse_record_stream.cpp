@@ -94,12 +94,12 @@ class PulseRecordStream final : public AudioStream {
     stream_.reset();
   }
 
-  util::Status play() override {
+  util::Status play(AnswerDeadline deadline) override {
     PulseConnection::Lock lock(*connection_);
     pa_stream* stream = stream_.get();
     if (pa_stream_get_state(stream) != PA_STREAM_READY) return util::fail(audio_error::device_gone_at_play());
     state_->uncork_success = -1;
-    bool answered = connection_->wait_for(pa_stream_cork(stream, 0, on_uncorked, state_.get()));
+    bool answered = connection_->wait_for(pa_stream_cork(stream, 0, on_uncorked, state_.get()), deadline);
     if (pa_stream_get_state(stream) != PA_STREAM_READY) return util::fail(audio_error::device_gone_at_play());
     if (!answered) return util::fail(audio_error::backend_specific(PulseConnection::kNoAnswerText));
     if (state_->uncork_success != 1) return util::fail(audio_error::backend_specific(connection_->error_text()));
@@ -118,7 +118,7 @@ class PulseRecordStream final : public AudioStream {
 util::Result<std::unique_ptr<AudioStream>> open_record_stream(std::shared_ptr<PulseConnection> connection,
                                                               const std::string& source_name,
                                                               const InputConfig& config, InputDataCallback on_data,
-                                                              InputErrorCallback on_error) {
+                                                              InputErrorCallback on_error, AnswerDeadline deadline) {
   auto format = pulse_format(config.format);
   if (!format) return util::fail(audio_error::stream_config_not_supported());
   pa_sample_spec spec{*format, config.sample_rate, static_cast<std::uint8_t>(config.channels)};
@@ -151,7 +151,7 @@ util::Result<std::unique_ptr<AudioStream>> open_record_stream(std::shared_ptr<Pu
   bool settled = connection->wait_until([raw] {
     pa_stream_state_t now = pa_stream_get_state(raw);
     return now == PA_STREAM_READY || !PA_STREAM_IS_GOOD(now);
-  });
+  }, deadline);
   if (!settled) return util::fail(audio_error::backend_specific(PulseConnection::kNoAnswerText));
   if (pa_stream_get_state(raw) != PA_STREAM_READY) return util::fail(build_error(*connection));
   return std::unique_ptr<AudioStream>(

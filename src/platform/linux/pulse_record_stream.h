@@ -17,6 +17,6 @@ namespace talvero::platform::linux_audio {
 util::Result<std::unique_ptr<AudioStream>> open_record_stream(std::shared_ptr<PulseConnection> connection,
                                                               const std::string& source_name,
                                                               const InputConfig& config, InputDataCallback on_data,
-                                                              InputErrorCallback on_error);
+                                                              InputErrorCallback on_error, AnswerDeadline deadline);
 
 }  // namespace talvero::platform::linux_audio
