@@ -17,8 +17,9 @@
 #                                   PulseAudio with its native socket in DIR/pulse
 #                                   (DIR a runtime folder of the caller's own)
 #                                   and the given --load modules; exports
-#                                   PULSE_SERVER, PULSE_RUNTIME_PATH and
-#                                   PULSE_CLIENTCONFIG
+#                                   PULSE_SERVER and PULSE_RUNTIME_PATH
+#   private_pulse_clients           PulseAudio clients use no file of the
+#                                   caller's and start no server
 #   start_private_xvfb ARGS...      Xvfb with these arguments, the display
 #                                   number chosen by the server; exports DISPLAY
 #   start_private_window_manager    openbox on $DISPLAY
@@ -105,6 +106,18 @@ start_private_keyring() {
     { echo "gnome-keyring-daemon did not start:"; cat "$private_dir/keyring.log"; return 1; }
 }
 
+# PulseAudio clients (libpulse, and ALSA's plug-in through it) neither read
+# the caller's client.conf nor start a server of their own (autospawn) when
+# they find none, nor make a cookie in the caller's home: the private servers
+# take any client of their socket (auth-anonymous).
+private_pulse_clients() {
+  PULSE_CLIENTCONFIG="$private_dir/pulse-client.conf"
+  printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+  PULSE_COOKIE="$private_dir/pulse-cookie"
+  export PULSE_CLIENTCONFIG PULSE_COOKIE
+  unset PULSE_SINK PULSE_SOURCE
+}
+
 start_private_pulseaudio() {
   for tool in pulseaudio pactl timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; return 1; }
@@ -113,12 +126,8 @@ start_private_pulseaudio() {
   shift
   mkdir -p "$PULSE_RUNTIME_PATH"
   PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-  # Clients neither read the caller's client.conf nor start a server of
-  # their own (autospawn) once this one is gone.
-  PULSE_CLIENTCONFIG="$private_dir/pulse-client.conf"
-  printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
-  export PULSE_RUNTIME_PATH PULSE_SERVER PULSE_CLIENTCONFIG
-  unset PULSE_COOKIE PULSE_SINK PULSE_SOURCE
+  export PULSE_RUNTIME_PATH PULSE_SERVER
+  private_pulse_clients
   private_pulse_pid_file="$PULSE_RUNTIME_PATH/pid"
   private_server timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \

@@ -34,7 +34,7 @@ case $owner in
   *'string ":'*) ;;
   *) echo "simulated desktop session: the user's PulseAudio does not own org.PulseAudio1: $owner"; exit 1 ;;
 esac
-unset PULSE_CLIENTCONFIG
+unset PULSE_CLIENTCONFIG PULSE_COOKIE
 export WAYLAND_DISPLAY=wayland-0
 
 "$@"

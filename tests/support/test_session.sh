@@ -8,8 +8,10 @@
 #                             (services it starts, such as the accessibility
 #                             bus, end with it)
 #   XDG_RUNTIME_DIR           a private runtime folder
-#   WAYLAND_DISPLAY, PULSE_SERVER and PulseAudio's other client variables,
-#   SESSION_MANAGER           cleared
+#   PULSE_SERVER              cleared: no sound server unless a test starts
+#                             one; PulseAudio clients start none themselves
+#                             and use no file of the caller's
+#   WAYLAND_DISPLAY, SESSION_MANAGER  cleared
 # Tests that need a server of their own start it through
 # tests/support/private_servers.sh. With TEST_XVFB_LOG set, the X server's
 # output is copied to that file at the end. The command's exit code is
@@ -28,6 +30,7 @@ trap 'exit 143' INT TERM
 
 unset WAYLAND_DISPLAY PULSE_SERVER PULSE_RUNTIME_PATH PULSE_COOKIE PULSE_CLIENTCONFIG PULSE_SINK PULSE_SOURCE \
   SESSION_MANAGER DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+private_pulse_clients
 private_runtime_dir || exit 1
 start_private_bus || exit 1
 # The arguments are split on purpose.
