@@ -23,9 +23,11 @@ STAGE := bash scripts/timed-stage.sh
 # cannot open the display.
 XVFB_SERVER_ARGS := -screen 0 1920x1080x24 -noreset
 TEST_SESSION := sh $(CURDIR)/tests/support/test_session.sh "$(XVFB_SERVER_ARGS)"
-# Tests have no use for the accessibility bridge that GTK would load, and its
-# D-Bus traffic only adds leaks of a library not ours.
-TEST_ENV := NO_AT_BRIDGE=1
+# The tests run with GTK's accessibility bridge, as users do: on the run's
+# private session bus it starts the accessibility bus, and the desktop suites
+# pass with it. Variables every test run gets (e.g. NO_AT_BRIDGE=1 to leave
+# the bridge out while looking into a fault of it) go here.
+TEST_ENV :=
 
 # The sanitizers' run-time options, given to the tests and to the test listing
 # that runs during the build. Findings inside third-party libraries are
@@ -33,7 +35,10 @@ TEST_ENV := NO_AT_BRIDGE=1
 # libraries have no frame pointers, so allocations are unwound the slow way
 # to name them.
 SANITIZERS := $(CURDIR)/tests/sanitizers
+# The sanitizer builds still leave the accessibility bridge out: its leaks are
+# suppressed by name, but runs with it have not yet been measured there.
 SANITIZER_ENV := \
+	NO_AT_BRIDGE=1 \
 	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SANITIZERS)/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
