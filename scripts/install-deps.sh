@@ -26,12 +26,15 @@ PACKAGES=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   python3-onnx python3-numpy
   xvfb xauth xdotool webkit2gtk-driver chromium openbox x11-utils xterm
-  gnome-keyring dbus dbus-bin dbus-daemon
+  gnome-keyring dbus dbus-bin dbus-daemon dbus-x11
   gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils libasound2-plugins espeak-ng
   clang-14 libclang-rt-14-dev
 )
 # clang-14 and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
+# dbus-x11 is on nearly every desktop: with it, a client that names no
+# session bus starts one for its display (dbus-launch --autolaunch). The tests
+# must pass there too, so they run with it.
 # Run-time pieces that Debian only recommends; --no-install-recommends below
 # would otherwise leave them out:
 #   ca-certificates         HTTPS for libcurl and npm

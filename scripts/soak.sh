@@ -46,19 +46,18 @@ done
 # CTest's closing count, e.g. "100% tests passed, 0 tests failed out of 664".
 summary() { grep -o '[0-9]*% tests passed.*' "$1" || echo "no result"; }
 
-# run_suite NAME BUILD_DIR XVFB_FIRST_DISPLAY ENV...: RUNS runs of one suite.
-# The two suites start their X servers from different display numbers, so
-# two `xvfb-run -a` starting at once never pick the same one.
+# run_suite NAME BUILD_DIR ENV...: RUNS runs of one suite.
 run_suite() {
-  local name=$1 dir=$2 display=$3
-  shift 3
+  local name=$1 dir=$2
+  shift 2
   local run log started
   for ((run = 1; run <= runs; run++)); do
     log=$logs/$name-$run.log
     started=$SECONDS
-    # The server as the Makefile starts it; its own output is kept beside the
-    # run's log.
-    if env "$@" TEST_SCREENSHOTS="$logs" xvfb-run -a -n "$display" -e "$logs/$name-$run.xvfb.log" -s "$xvfb_server_args" \
+    # The session as the Makefile gives it; the X server's output is kept
+    # beside the run's log.
+    if env "$@" TEST_SCREENSHOTS="$logs" TEST_XVFB_LOG="$logs/$name-$run.xvfb.log" \
+      sh "$root/tests/support/test_session.sh" "$xvfb_server_args" \
       ctest --test-dir "$root/$dir" --output-on-failure -j"$jobs" >"$log" 2>&1; then
       echo "$name run $run/$runs passed in $((SECONDS - started)) s: $(summary "$log")"
     else
@@ -68,10 +67,10 @@ run_suite() {
   done
 }
 
-run_suite native build 200 "${test_env[@]}" &
+run_suite native build "${test_env[@]}" &
 native=$!
 pids+=("$native")
-run_suite sanitizer build-asan 300 "${sanitizer_env[@]}" "${test_env[@]}" &
+run_suite sanitizer build-asan "${sanitizer_env[@]}" "${test_env[@]}" &
 sanitizer=$!
 pids+=("$sanitizer")
 wait "$native" "$sanitizer" || true

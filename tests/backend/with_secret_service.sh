@@ -1,25 +1,29 @@
 #!/bin/sh
-# Runs a command inside a private D-Bus session, so that Secret Service tests
+# Runs a command on a private D-Bus session bus, so that Secret Service tests
 # never touch the user's own keyring:
 #   with_secret_service.sh running CMD...  a fresh, unlocked GNOME keyring serves the bus
 #   with_secret_service.sh absent CMD...   the bus can start no services at all
-# The command sees TLV_TEST_SECRET_SERVICE set to the mode. Exits 77 (skipped)
-# when the tools are not installed.
+# The bus and the keyring share nothing with the caller's session
+# (tests/support/private_servers.sh). The command sees TLV_TEST_SECRET_SERVICE
+# set to the mode. Exits 77 (skipped) when the tools are not installed.
+set -u
 mode=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-command -v dbus-run-session >/dev/null 2>&1 || { echo "dbus-run-session missing: skipped"; exit 77; }
-if [ "$mode" = absent ]; then
-  TLV_TEST_SECRET_SERVICE=absent exec dbus-run-session --config-file="$here/empty_session_bus.conf" -- "$@"
+command -v dbus-daemon >/dev/null 2>&1 || { echo "dbus-daemon missing: skipped"; exit 77; }
+if [ "$mode" = running ]; then
+  command -v gnome-keyring-daemon >/dev/null 2>&1 || { echo "gnome-keyring-daemon missing: skipped"; exit 77; }
 fi
-command -v gnome-keyring-daemon >/dev/null 2>&1 || { echo "gnome-keyring-daemon missing: skipped"; exit 77; }
-scratch=$(mktemp -d) || exit 1
-trap 'rm -rf "$scratch"' EXIT INT TERM
-mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/data"
-chmod 700 "$scratch/runtime"
-HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data" \
-  dbus-run-session -- sh -c '
-    printf "pw" | gnome-keyring-daemon --login >/dev/null 2>&1
-    eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)"
-    TLV_TEST_SECRET_SERVICE=running "$@"
-  ' sh "$@"
+
+. "$here/../support/private_servers.sh"
+private_servers_begin || exit 1
+trap private_servers_end EXIT
+trap 'exit 143' INT TERM
+
+if [ "$mode" = absent ]; then
+  start_private_bus "$here/empty_session_bus.conf" || exit 1
+else
+  start_private_bus || exit 1
+  start_private_keyring || exit 1
+fi
+TLV_TEST_SECRET_SERVICE=$mode "$@"

@@ -7,7 +7,7 @@ app=$(realpath "$1")
 expected_store=$2
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "SKIP: DISPLAY is not set (make test runs the desktop tests under xvfb-run)"
+  echo "SKIP: DISPLAY is not set (make test runs the desktop tests on a private X server)"
   exit 77
 fi
 

@@ -6,7 +6,7 @@ set -u
 app=$1
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "SKIP: DISPLAY is not set (make test runs the desktop tests under xvfb-run)"
+  echo "SKIP: DISPLAY is not set (make test runs the desktop tests on a private X server)"
   exit 77
 fi
 if ! command -v xdotool >/dev/null; then

@@ -7,7 +7,7 @@
 # setting as it was.
 #
 # Usage: settings_keyboard_test.sh TALVERO FRESH_STORE_JSON
-# Run it under its own server: xvfb-run -a -s "-screen 0 1280x800x24 -noreset".
+# Run it under its own server: tests/support/with_private_display.sh "-screen 0 1280x800x24 -noreset".
 set -u
 app=$(realpath "$1")
 fresh_store=$2

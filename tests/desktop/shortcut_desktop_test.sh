@@ -12,7 +12,7 @@
 # the way have no outside witness here; the setup test checks them.
 #
 # Usage: shortcut_desktop_test.sh TALVERO PASTE_TARGET FRESH_STORE_JSON
-# Run it under its own server: xvfb-run -a -s "-screen 0 1280x800x24 -noreset".
+# Run it under its own server: tests/support/with_private_display.sh "-screen 0 1280x800x24 -noreset".
 set -u
 app=$(realpath "$1")
 helper=$2
@@ -28,6 +28,8 @@ for tool in xdotool pulseaudio pactl timeout "$python"; do
 done
 
 source "$(dirname "$0")/scratch_home.sh"
+source "$(dirname "$0")/../support/private_servers.sh"
+private_servers_begin || exit 1
 # The per-user socket, in the scratch runtime folder.
 socket="$XDG_RUNTIME_DIR/com_talverohq_desktop_si.sock"
 pid=""
@@ -39,21 +41,16 @@ cleanup() {
       wait "$p" 2>/dev/null
     fi
   done
-  if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null; fi
+  private_servers_end
   rm -rf "$home"
 }
 trap cleanup EXIT
 
 # A private sound server whose null sink's monitor is the default microphone.
-mkdir -p "$XDG_RUNTIME_DIR/pulse"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native" PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
+start_private_pulseaudio "$XDG_RUNTIME_DIR" \
   --load="module-null-sink sink_name=mic_sink" \
-  --load="module-virtual-source source_name=vmic master=mic_sink.monitor" \
-  >"$home/pulseaudio.log" 2>&1 || { echo "FAIL: pulseaudio did not start:"; cat "$home/pulseaudio.log"; exit 1; }
-pulse_ready() { timeout 5 pactl info >/dev/null 2>&1; }
-wait_for pulse_ready || { echo "FAIL: pulseaudio does not answer"; exit 1; }
+  --load="module-virtual-source source_name=vmic master=mic_sink.monitor" ||
+  { echo "FAIL: no private sound server"; exit 1; }
 timeout 5 pactl set-default-source vmic || exit 1
 
 # Signed in, onboarding done, transcription by the (unreachable) backend.

@@ -8,7 +8,7 @@
 #
 # Usage: sign_in_keyboard_test.sh TALVERO HOST FRESH_STORE_JSON
 # Run it under its own server and a private keyring:
-#   xvfb-run -a -s "-screen 0 1280x800x24 -noreset" with_secret_service.sh running sign_in_keyboard_test.sh ...
+#   with_private_display.sh "-screen 0 1280x800x24 -noreset" with_secret_service.sh running sign_in_keyboard_test.sh ...
 set -u
 app=$(realpath "$1")
 host=$(realpath "$2")

@@ -9,7 +9,7 @@ app=$(realpath "$1")
 other_uid=65534
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "SKIP: DISPLAY is not set (make test runs the desktop tests under xvfb-run)"
+  echo "SKIP: DISPLAY is not set (make test runs the desktop tests on a private X server)"
   exit 77
 fi
 if [ "$(id -u)" -ne 0 ]; then
