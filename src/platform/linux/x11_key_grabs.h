@@ -4,10 +4,12 @@
 // lost while another window has the focus). A grab names its modifiers
 // without their side, and the server reports Control while Right Control
 // (our Fn) is down, so a grab may take more than the combination it stands
-// for. The grabs are therefore synchronous: each grabbed press freezes the
-// keyboard until the owner decides, from the keys actually held, whether it
-// is kept (the grab stays active until the key is released, so its repeats
-// and its release are kept too) or replayed to the focused window.
+// for. Such grabs are synchronous: each grabbed press freezes the keyboard
+// until the owner decides, from the keys actually held, whether it is kept
+// (the grab stays active until the key is released, so its repeats and its
+// release are kept too) or replayed to the focused window. A grab that can
+// only take its own combination is asynchronous and always kept: it never
+// freezes the keyboard.
 
 // Before Xlib, whose Status macro clashes with util::Status.
 #include "platform/key_source.h"
@@ -38,14 +40,31 @@ class X11KeyGrabs {
 
   // Reads the connection's events. A press that froze the keyboard is kept
   // when `keep` (X keycode, server time) answers true, else replayed; the
-  // keyboard is let go before this returns, also when `keep` throws.
-  void release_presses(const std::function<bool(unsigned keycode, Time time)>& keep);
+  // keyboard is let go before this returns (an exception from `keep` ends
+  // the tap's thread, and with it the process and its grabs). A press of an asynchronous
+  // grab is kept whatever `keep` answers. `held` hears of each kept press:
+  // the grab holds the whole keyboard until that key's release, which
+  // `released` hears of with every other release that reached this connection.
+  void release_presses(const std::function<bool(unsigned keycode, Time time)>& keep,
+                       const std::function<void(unsigned keycode)>& held,
+                       const std::function<void(unsigned keycode)>& released);
+
+  // Ends a grab of the whole keyboard that this connection holds (a kept
+  // press's, or one taken below).
+  void end_keyboard_grab();
+  // Takes the whole keyboard, so that no key reaches the focused window;
+  // false when another client holds it.
+  bool take_keyboard();
+  bool key_down(unsigned keycode);
 
  private:
   struct Grab {
     int keycode;
     unsigned modifiers;
+    bool synchronous;
   };
+  // Every grab of the key is asynchronous (so its press is always kept).
+  bool always_kept(unsigned keycode) const;
   struct Masks {
     unsigned option = Mod1Mask;
     unsigned command = Mod4Mask;

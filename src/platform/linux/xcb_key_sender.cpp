@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/terminal_emulators.h"
@@ -25,6 +26,8 @@ using WaitTime = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kModifierReleaseWait{500};
 constexpr std::chrono::milliseconds kModifierPollInterval{10};
+// How long the tap may take to end its grab when asked.
+constexpr std::chrono::milliseconds kGrabEndWait{500};
 
 // Keys that change what a posted Control+V means while they are held.
 constexpr std::array<xcb_keysym_t, 12> kInterferingKeysyms = {
@@ -194,6 +197,10 @@ bool is_mapping_change(const xcb_generic_event_t& event) { return (event.respons
 // The sender's connection and what it knows of the server. Guarded by
 // `mutex`; held by every opened instance, so it outlives the sender if need be.
 struct XcbKeySender::Link {
+  explicit Link(std::shared_ptr<linux_x11::HeldGrab> held_grab) : held(std::move(held_grab)) {}
+
+  // Never null; the tap's when shared with it.
+  const std::shared_ptr<linux_x11::HeldGrab> held;
   std::mutex mutex;
   Connection connection;
   std::optional<KeyboardMap> map;
@@ -230,6 +237,9 @@ class XcbKeyEvents final : public KeyEvents {
  public:
   XcbKeyEvents(std::shared_ptr<XcbKeySender::Link> link, std::unique_lock<std::mutex> lock)
       : link_(std::move(link)), lock_(std::move(lock)), codes_(shortcut_codes(*link_->map)) {}
+  ~XcbKeyEvents() override { link_->held->posted(); }
+  XcbKeyEvents(const XcbKeyEvents&) = delete;
+  XcbKeyEvents& operator=(const XcbKeyEvents&) = delete;
 
   // All events go out in one flush and are checked with one round trip.
   // A refused press is therefore only known after the click was posted too.
@@ -273,7 +283,8 @@ class XcbKeyEvents final : public KeyEvents {
 
 }  // namespace
 
-XcbKeySender::XcbKeySender() : link_(std::make_shared<Link>()) {}
+XcbKeySender::XcbKeySender(std::shared_ptr<linux_x11::HeldGrab> held)
+    : link_(std::make_shared<Link>(held ? std::move(held) : std::make_shared<linux_x11::HeldGrab>())) {}
 XcbKeySender::~XcbKeySender() = default;
 
 PasteStyle XcbKeySender::focused_style() {
@@ -294,7 +305,9 @@ util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
   std::unique_lock lock(link_->mutex);
   xcb_connection_t* connection = link_->connected();
   if (!connection) return util::fail(std::string(kNoInputPermissionText));
+  link_->held->wait_for_release(kModifierReleaseWait);
   wait_for_release(connection, link_->map->codes_of(kInterferingKeysyms));
+  link_->held->end_grab(kGrabEndWait);
   return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(link_, std::move(lock)));
 }
 
