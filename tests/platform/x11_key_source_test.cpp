@@ -38,7 +38,7 @@ using talvero::testing::Keyboard;
 using talvero::testing::KeyTarget;
 
 constexpr unsigned kRightControl = 105, kShiftLeft = 50, kSuperLeft = 133, kKeyK = 45, kKeyA = 38, kKeyZ = 52;
-constexpr std::uint16_t kMacK = 0x28, kMacA = 0x00, kMacZ = 0x06, kMacShiftLeft = 0x38;
+constexpr std::uint16_t kMacK = 0x28, kMacA = 0x00, kMacZ = 0x06, kMacShiftLeft = 0x38, kMacFn = 0x3F;
 constexpr auto kWait = 10s;
 
 bool has_display() { return DisplayPtr(XOpenDisplay(nullptr)) != nullptr; }
@@ -172,6 +172,41 @@ TEST_F(X11KeySourceTest, AReleaseLostToAGrabElsewhereIsRepairedBeforeTheNextPres
   const std::vector<KeyEvent> expected = {{KeyEventKind::FlagsChanged, kMacShiftLeft, 0, 0, false},
                                           {KeyEventKind::KeyDown, kMacK, 0, 0, false},
                                           {KeyEventKind::KeyUp, kMacK, 0, 0, false}};
+  EXPECT_EQ(events, expected);
+}
+
+// The same for Right Control (Fn) pressed again on its own: the server's key
+// state cannot tell that its release was lost (the key is down again when
+// the press is read), but a modifier does not repeat, so a press of one
+// believed held stands for its lost release and a new press. Without that,
+// this press would report nothing and the Fn shortcut would not start.
+TEST_F(X11KeySourceTest, ALostReleaseOfFnIsRepairedAtItsNextPress) {
+  KeyTarget target;
+  ASSERT_TRUE(target.start());
+  DisplayPtr listen(XOpenDisplay(nullptr));
+  DisplayPtr grab(XOpenDisplay(nullptr));
+  ASSERT_TRUE(listen && grab);
+  Display* listening = listen.get();
+  auto opened = open_x11_tap(std::move(listen), std::move(grab));
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  KeyTap& tap = *opened.value();
+
+  Window root = DefaultRootWindow(listening);
+  XGrabKey(listening, kRightControl, AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
+  XSync(listening, False);
+  keyboard_.press(kRightControl);
+  ASSERT_EQ(collect(tap, [](const auto& e) { return !e.empty(); }),
+            (std::vector<KeyEvent>{{KeyEventKind::FlagsChanged, kMacFn, kFlagFn, 0, false}}));
+  keyboard_.release(kRightControl);
+  XUngrabKey(listening, kRightControl, AnyModifier, root);
+  XSync(listening, False);
+
+  keyboard_.press(kRightControl);
+  keyboard_.release(kRightControl);
+  auto events = collect(tap, [](const auto& e) { return e.size() >= 3; });
+  const std::vector<KeyEvent> expected = {{KeyEventKind::FlagsChanged, kMacFn, 0, 0, false},
+                                          {KeyEventKind::FlagsChanged, kMacFn, kFlagFn, 0, false},
+                                          {KeyEventKind::FlagsChanged, kMacFn, 0, 0, false}};
   EXPECT_EQ(events, expected);
 }
 
