@@ -9,6 +9,16 @@ void HeldGrab::attach(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
+void HeldGrab::detach() {
+  {
+    std::lock_guard lock(mutex_);
+    wake_ = nullptr;
+    state_ = State::Idle;
+    if (!outcome_) outcome_.emplace("the key tap has ended");
+  }
+  changed_.notify_all();
+}
+
 void HeldGrab::kept(unsigned keycode) {
   std::lock_guard lock(mutex_);
   if (state_ != State::Idle) return;
@@ -19,23 +29,28 @@ void HeldGrab::kept(unsigned keycode) {
 void HeldGrab::released(unsigned keycode) {
   {
     std::lock_guard lock(mutex_);
-    if (state_ == State::Idle || keycode != keycode_) return;
+    // While posting, the tap looks at the key itself once done.
+    if (state_ == State::Idle || state_ == State::Posting || keycode != keycode_) return;
+    // Keys asked for and not yet taken are posted by the sender after all.
+    if (state_ == State::PostAsked) outcome_.reset();
     state_ = State::Idle;
-    step_ = Step::None;
   }
   changed_.notify_all();
 }
 
-HeldGrab::Step HeldGrab::take_step() {
+std::optional<std::vector<PostedKey>> HeldGrab::take_keys() {
   std::lock_guard lock(mutex_);
-  return std::exchange(step_, Step::None);
+  if (state_ != State::PostAsked) return std::nullopt;
+  state_ = State::Posting;
+  return std::exchange(keys_, {});
 }
 
-void HeldGrab::ended_early() {
+void HeldGrab::keys_posted(std::optional<std::string> error, bool shielding) {
   {
     std::lock_guard lock(mutex_);
-    if (state_ != State::EndAsked) return;
-    state_ = State::EndedEarly;
+    if (state_ != State::Posting) return;
+    state_ = shielding ? State::Shielding : State::Idle;
+    outcome_.emplace(std::move(error));
   }
   changed_.notify_all();
 }
@@ -46,40 +61,29 @@ std::optional<unsigned> HeldGrab::shielded_key() const {
   return keycode_;
 }
 
-void HeldGrab::detach() {
-  {
-    std::lock_guard lock(mutex_);
-    wake_ = nullptr;
-    state_ = State::Idle;
-    step_ = Step::None;
-  }
-  changed_.notify_all();
-}
-
 void HeldGrab::wait_for_release(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, limit, [this] { return state_ != State::Held && state_ != State::Shielding; });
+  changed_.wait_for(lock, limit, [this] { return !holds_keyboard(); });
 }
 
-void HeldGrab::end_grab(std::chrono::milliseconds limit) {
+std::optional<std::optional<std::string>> HeldGrab::post_through_tap(std::vector<PostedKey> keys,
+                                                                     std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return;
-  state_ = State::EndAsked;
-  step_ = Step::EndGrab;
-  wake_tap_locked();
-  changed_.wait_for(lock, limit, [this] { return state_ != State::EndAsked; });
-}
-
-void HeldGrab::posted() {
-  std::lock_guard lock(mutex_);
-  if (state_ != State::EndedEarly) return;
-  state_ = State::Shielding;
-  step_ = Step::ShieldKey;
-  wake_tap_locked();
-}
-
-void HeldGrab::wake_tap_locked() {
-  if (wake_) wake_();
+  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return std::nullopt;
+  state_ = State::PostAsked;
+  keys_ = std::move(keys);
+  outcome_.reset();
+  wake_();
+  const bool answered =
+      changed_.wait_for(lock, limit, [this] { return state_ != State::PostAsked && state_ != State::Posting; });
+  if (!answered) {
+    // Never posted late: keys not yet taken are withdrawn.
+    if (state_ == State::PostAsked) state_ = State::Held;
+    return std::optional<std::string>("the key tap did not post the keys in time");
+  }
+  // Released before the tap took the keys: the caller posts them.
+  if (!outcome_) return std::nullopt;
+  return std::exchange(outcome_, std::nullopt);
 }
 
 }  // namespace talvero::platform::linux_x11

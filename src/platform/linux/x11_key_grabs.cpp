@@ -1,5 +1,7 @@
 #include "platform/linux/x11_key_grabs.h"
 
+#include <X11/extensions/XTest.h>
+
 #include <array>
 #include <utility>
 
@@ -102,10 +104,20 @@ void X11KeyGrabs::end_keyboard_grab() {
   XSync(display_.get(), False);
 }
 
-bool X11KeyGrabs::take_keyboard() {
-  const int status = XGrabKeyboard(display_.get(), DefaultRootWindow(display_.get()), True, GrabModeAsync,
-                                   GrabModeAsync, CurrentTime);
-  return status == GrabSuccess;
+X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
+  Display* display = display_.get();
+  errors_.take();
+  XUngrabKeyboard(display, CurrentTime);
+  for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
+  PostOutcome outcome;
+  outcome.shielding =
+      XGrabKeyboard(display, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+      GrabSuccess;
+  XSync(display, False);
+  if (auto errors = errors_.take(); !errors.empty()) {
+    outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
+  }
+  return outcome;
 }
 
 bool X11KeyGrabs::key_down(unsigned keycode) {

@@ -17,8 +17,11 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/linux/held_grab.h"
 #include "platform/linux/x_display.h"
 #include "platform/linux/x_error_router.h"
 
@@ -49,12 +52,16 @@ class X11KeyGrabs {
                        const std::function<void(unsigned keycode)>& held,
                        const std::function<void(unsigned keycode)>& released);
 
-  // Ends a grab of the whole keyboard that this connection holds (a kept
-  // press's, or one taken below).
+  // Ends a grab of the whole keyboard that this connection holds.
   void end_keyboard_grab();
-  // Takes the whole keyboard, so that no key reaches the focused window;
-  // false when another client holds it.
-  bool take_keyboard();
+  struct PostOutcome {
+    std::optional<std::string> error;
+    bool shielding = false;  // the keyboard is held again
+  };
+  // In one go: ends the grab of the whole keyboard that a kept press holds,
+  // posts `keys` (XTest) to the focused window, and takes the keyboard again
+  // so that nothing more of the held key reaches that window.
+  PostOutcome post_over_grab(const std::vector<PostedKey>& keys);
   bool key_down(unsigned keycode);
 
  private:

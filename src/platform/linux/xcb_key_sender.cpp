@@ -26,7 +26,7 @@ using WaitTime = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kModifierReleaseWait{500};
 constexpr std::chrono::milliseconds kModifierPollInterval{10};
-// How long the tap may take to end its grab when asked.
+// How long the key tap may take to post keys for the sender.
 constexpr std::chrono::milliseconds kGrabEndWait{500};
 
 // Keys that change what a posted Control+V means while they are held.
@@ -237,13 +237,15 @@ class XcbKeyEvents final : public KeyEvents {
  public:
   XcbKeyEvents(std::shared_ptr<XcbKeySender::Link> link, std::unique_lock<std::mutex> lock)
       : link_(std::move(link)), lock_(std::move(lock)), codes_(shortcut_codes(*link_->map)) {}
-  ~XcbKeyEvents() override { link_->held->posted(); }
-  XcbKeyEvents(const XcbKeyEvents&) = delete;
-  XcbKeyEvents& operator=(const XcbKeyEvents&) = delete;
 
   // All events go out in one flush and are checked with one round trip.
   // A refused press is therefore only known after the click was posted too.
   ChordOutcome post_chord(std::span<const ShortcutKey> held, ShortcutKey key) override {
+    if (auto through_tap = link_->held->post_through_tap(chord_keys(held, key), kGrabEndWait)) {
+      ChordOutcome outcome;
+      if (*through_tap) outcome.key = util::fail(**through_tap);
+      return outcome;
+    }
     struct Sent {
       xcb_void_cookie_t cookie;
       util::Status ChordOutcome::*part;
@@ -271,8 +273,19 @@ class XcbKeyEvents final : public KeyEvents {
   }
 
  private:
+  // The chord as X key events, for the key tap to post.
+  std::vector<linux_x11::PostedKey> chord_keys(std::span<const ShortcutKey> held, ShortcutKey key) const {
+    std::vector<linux_x11::PostedKey> keys;
+    for (ShortcutKey down : held) keys.push_back({code(down), true});
+    keys.push_back({code(key), true});
+    keys.push_back({code(key), false});
+    for (auto up = held.rbegin(); up != held.rend(); ++up) keys.push_back({code(*up), false});
+    return keys;
+  }
+  xcb_keycode_t code(ShortcutKey key) const { return codes_[static_cast<std::size_t>(key)]; }
+
   xcb_void_cookie_t fake_key(uint8_t type, ShortcutKey key) {
-    return xcb_test_fake_input_checked(link_->connection.get(), type, codes_[static_cast<std::size_t>(key)],
+    return xcb_test_fake_input_checked(link_->connection.get(), type, code(key),
                                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
 
@@ -307,7 +320,6 @@ util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
   if (!connection) return util::fail(std::string(kNoInputPermissionText));
   link_->held->wait_for_release(kModifierReleaseWait);
   wait_for_release(connection, link_->map->codes_of(kInterferingKeysyms));
-  link_->held->end_grab(kGrabEndWait);
   return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(link_, std::move(lock)));
 }
 

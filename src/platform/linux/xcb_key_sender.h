@@ -29,10 +29,8 @@ class XcbKeySender final : public KeySender {
   // goes on anyway: posted keys combine with the physical keyboard state, so
   // a held Shift would turn Control+V into another shortcut. A key of the
   // shortcut still held keeps the tap's grab active, and posted keys would
-  // go to that grab: it waits for that key's release first, up to 500 ms,
-  // then has the tap end the grab. Once the instance is gone the tap keeps
-  // the keyboard until that key is released, so the focused window never
-  // gets a release without its press.
+  // go to that grab: it waits for that key's release first, up to 500 ms;
+  // a chord posted while it is still down is posted by the tap (HeldGrab).
   util::Result<std::unique_ptr<KeyEvents>> open() override;
 
   struct Link;

@@ -188,9 +188,15 @@ TEST_F(RoadHeldShortcut, ToggleStoppedByAHeldControlShiftKPastesAndKeepsKsReleas
   release(shortcut);
   ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
   hold_past_the_end();
+  // The stopping press: held until the upload is made, then its modifiers
+  // are let go (held, Shift would turn the paste into Control+Shift+V) and
+  // K stays down until the text is in.
   for (unsigned key : shortcut) desktop->press(key);
+  ASSERT_TRUE(eventually([&] { return !backend.requests_to("POST", "/cloud/transcriptions").empty(); }));
+  desktop->release(kLeftShift);
+  desktop->release(kLeftControl);
   ASSERT_TRUE(wait_for_field("Stopped on K. ")) << helper->output();
-  release(shortcut);
+  desktop->release(kKeyK);
 
   ASSERT_TRUE(typed_through()) << helper->output();
   EXPECT_EQ(key_lines_of(kKeyK), std::vector<std::string>{}) << helper->output();
