@@ -85,8 +85,33 @@ class X11KeySourceTest : public ::testing::Test {
     ASSERT_TRUE(opened.ok()) << opened.error();
     tap_ = std::move(opened).value();
   }
+  // `tap`: on connections of the test's own, with a focused window; `keycode`
+  // is pressed and released while the tap's listening connection itself
+  // grabs it, so the tap reports the press (`press`) and the server drops
+  // the release for it.
+  void lose_release(unsigned keycode, const KeyEvent& press, std::unique_ptr<KeyTap>& tap) {
+    ASSERT_TRUE(target_.start());
+    DisplayPtr listen(XOpenDisplay(nullptr));
+    DisplayPtr grab(XOpenDisplay(nullptr));
+    ASSERT_TRUE(listen && grab);
+    Display* listening = listen.get();
+    auto opened = open_x11_tap(std::move(listen), std::move(grab));
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    tap = std::move(opened).value();
+
+    Window root = DefaultRootWindow(listening);
+    XGrabKey(listening, static_cast<int>(keycode), AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(listening, False);
+    keyboard_.press(keycode);
+    ASSERT_EQ(collect(*tap, [](const auto& e) { return !e.empty(); }), std::vector<KeyEvent>{press});
+    keyboard_.release(keycode);
+    XUngrabKey(listening, static_cast<int>(keycode), AnyModifier, root);
+    XSync(listening, False);
+  }
+
   std::unique_ptr<KeyTap> tap_;
   Keyboard keyboard_;
+  KeyTarget target_;
 };
 
 // Right Control plays Fn; the server's Control state while it is down must
@@ -171,28 +196,12 @@ TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {
 // events for a client while that client's own grab holds the key) must not
 // leave Shift held: the next press would match only Shift combinations.
 TEST_F(X11KeySourceTest, AReleaseLostToAGrabElsewhereIsRepairedBeforeTheNextPress) {
-  KeyTarget target;
-  ASSERT_TRUE(target.start());
-  DisplayPtr listen(XOpenDisplay(nullptr));
-  DisplayPtr grab(XOpenDisplay(nullptr));
-  ASSERT_TRUE(listen && grab);
-  Display* listening = listen.get();
-  auto opened = open_x11_tap(std::move(listen), std::move(grab));
-  ASSERT_TRUE(opened.ok()) << opened.error();
-  KeyTap& tap = *opened.value();
-
-  Window root = DefaultRootWindow(listening);
-  XGrabKey(listening, kShiftLeft, AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
-  XSync(listening, False);
-  keyboard_.press(kShiftLeft);
-  ASSERT_TRUE(has_key(collect(tap, [](const auto& e) { return !e.empty(); }), KeyEventKind::FlagsChanged,
-                      kMacShiftLeft));
-  keyboard_.release(kShiftLeft);
-  XUngrabKey(listening, kShiftLeft, AnyModifier, root);
-  XSync(listening, False);
+  std::unique_ptr<KeyTap> tap;
+  ASSERT_NO_FATAL_FAILURE(
+      lose_release(kShiftLeft, {KeyEventKind::FlagsChanged, kMacShiftLeft, kFlagShift, 0, false}, tap));
 
   keyboard_.tap(kKeyK);
-  auto events = collect(tap, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacK); });
+  auto events = collect(*tap, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacK); });
   const std::vector<KeyEvent> expected = {{KeyEventKind::FlagsChanged, kMacShiftLeft, 0, 0, false},
                                           {KeyEventKind::KeyDown, kMacK, 0, 0, false},
                                           {KeyEventKind::KeyUp, kMacK, 0, 0, false}};
@@ -205,29 +214,13 @@ TEST_F(X11KeySourceTest, AReleaseLostToAGrabElsewhereIsRepairedBeforeTheNextPres
 // believed held stands for its lost release and a new press. Without that,
 // this press would report nothing and the Fn shortcut would not start.
 TEST_F(X11KeySourceTest, ALostReleaseOfFnIsRepairedAtItsNextPress) {
-  KeyTarget target;
-  ASSERT_TRUE(target.start());
-  DisplayPtr listen(XOpenDisplay(nullptr));
-  DisplayPtr grab(XOpenDisplay(nullptr));
-  ASSERT_TRUE(listen && grab);
-  Display* listening = listen.get();
-  auto opened = open_x11_tap(std::move(listen), std::move(grab));
-  ASSERT_TRUE(opened.ok()) << opened.error();
-  KeyTap& tap = *opened.value();
-
-  Window root = DefaultRootWindow(listening);
-  XGrabKey(listening, kRightControl, AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
-  XSync(listening, False);
-  keyboard_.press(kRightControl);
-  ASSERT_EQ(collect(tap, [](const auto& e) { return !e.empty(); }),
-            (std::vector<KeyEvent>{{KeyEventKind::FlagsChanged, kMacFn, kFlagFn, 0, false}}));
-  keyboard_.release(kRightControl);
-  XUngrabKey(listening, kRightControl, AnyModifier, root);
-  XSync(listening, False);
+  std::unique_ptr<KeyTap> tap;
+  ASSERT_NO_FATAL_FAILURE(
+      lose_release(kRightControl, {KeyEventKind::FlagsChanged, kMacFn, kFlagFn, 0, false}, tap));
 
   keyboard_.press(kRightControl);
   keyboard_.release(kRightControl);
-  auto events = collect(tap, [](const auto& e) { return e.size() >= 3; });
+  auto events = collect(*tap, [](const auto& e) { return e.size() >= 3; });
   const std::vector<KeyEvent> expected = {{KeyEventKind::FlagsChanged, kMacFn, 0, 0, false},
                                           {KeyEventKind::FlagsChanged, kMacFn, kFlagFn, 0, false},
                                           {KeyEventKind::FlagsChanged, kMacFn, 0, 0, false}};

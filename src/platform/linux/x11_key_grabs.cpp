@@ -104,15 +104,26 @@ void X11KeyGrabs::end_keyboard_grab() {
   XSync(display_.get(), False);
 }
 
-X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
+X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(unsigned held_keycode, const std::vector<PostedKey>& keys) {
   Display* display = display_.get();
   errors_.take();
+  XKeyboardState before{};
+  XGetKeyboardControl(display, &before);
+  const bool repeats = held_keycode < 256 && (before.auto_repeats[held_keycode / 8] & (1 << (held_keycode % 8))) != 0;
+  auto set_repeat = [&](int mode) {
+    XKeyboardControl control{};
+    control.key = static_cast<int>(held_keycode);
+    control.auto_repeat_mode = mode;
+    XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+  };
+  if (repeats) set_repeat(AutoRepeatModeOff);
   XUngrabKeyboard(display, CurrentTime);
   for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
   PostOutcome outcome;
   outcome.shielding =
       XGrabKeyboard(display, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
       GrabSuccess;
+  if (repeats) set_repeat(AutoRepeatModeOn);
   XSync(display, False);
   if (auto errors = errors_.take(); !errors.empty()) {
     outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
