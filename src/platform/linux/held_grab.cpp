@@ -38,11 +38,11 @@ void HeldGrab::released(unsigned keycode) {
   changed_.notify_all();
 }
 
-std::optional<HeldGrab::KeysToPost> HeldGrab::take_keys() {
+std::optional<std::vector<PostedKey>> HeldGrab::take_keys() {
   std::lock_guard lock(mutex_);
   if (state_ != State::PostAsked) return std::nullopt;
   state_ = State::Posting;
-  return KeysToPost{keycode_, std::exchange(keys_, {})};
+  return std::exchange(keys_, {});
 }
 
 void HeldGrab::keys_posted(std::optional<std::string> error, bool shielding) {

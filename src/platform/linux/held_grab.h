@@ -36,11 +36,7 @@ class HeldGrab {
   // `keycode` is up: a grab it held is over.
   void released(unsigned keycode);
   // The keys the sender asked to post, once; none when nothing is asked.
-  struct KeysToPost {
-    unsigned held_keycode = 0;  // the key whose grab holds the keyboard
-    std::vector<PostedKey> keys;
-  };
-  std::optional<KeysToPost> take_keys();
+  std::optional<std::vector<PostedKey>> take_keys();
   // The tap posted them (`error` when the server refused some); `shielding`:
   // it holds the whole keyboard until the held key is released.
   void keys_posted(std::optional<std::string> error, bool shielding);

@@ -104,26 +104,26 @@ void X11KeyGrabs::end_keyboard_grab() {
   XSync(display_.get(), False);
 }
 
-X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(unsigned held_keycode, const std::vector<PostedKey>& keys) {
+X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
   Display* display = display_.get();
   errors_.take();
-  XKeyboardState before{};
-  XGetKeyboardControl(display, &before);
-  const bool repeats = held_keycode < 256 && (before.auto_repeats[held_keycode / 8] & (1 << (held_keycode % 8))) != 0;
-  auto set_repeat = [&](int mode) {
-    XKeyboardControl control{};
-    control.key = static_cast<int>(held_keycode);
-    control.auto_repeat_mode = mode;
-    XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
-  };
-  if (repeats) set_repeat(AutoRepeatModeOff);
+  // The server repeats the last key pressed: the held key's next repeat,
+  // between the two grabs, would type it into the window. A click of the
+  // chord's own key, still under the grab (it reaches us alone), makes that
+  // key the last one pressed and ends the repeat.
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (keys[i].press && !keys[i + 1].press && keys[i].keycode == keys[i + 1].keycode) {
+      XTestFakeKeyEvent(display, keys[i].keycode, True, CurrentTime);
+      XTestFakeKeyEvent(display, keys[i].keycode, False, CurrentTime);
+      break;
+    }
+  }
   XUngrabKeyboard(display, CurrentTime);
   for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
   PostOutcome outcome;
   outcome.shielding =
       XGrabKeyboard(display, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
       GrabSuccess;
-  if (repeats) set_repeat(AutoRepeatModeOn);
   XSync(display, False);
   if (auto errors = errors_.take(); !errors.empty()) {
     outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";

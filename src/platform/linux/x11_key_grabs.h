@@ -58,12 +58,10 @@ class X11KeyGrabs {
     std::optional<std::string> error;
     bool shielding = false;  // the keyboard is held again
   };
-  // In one go: ends the grab of the whole keyboard that a kept press of
-  // `held_keycode` holds, posts `keys` (XTest) to the focused window, and
-  // takes the keyboard again so that nothing more of the held key reaches
-  // that window. The held key does not repeat meanwhile: a repeat between
-  // the two grabs would type it into the window.
-  PostOutcome post_over_grab(unsigned held_keycode, const std::vector<PostedKey>& keys);
+  // In one go: ends the grab of the whole keyboard that a kept press holds,
+  // posts `keys` (XTest) to the focused window, and takes the keyboard again
+  // so that nothing more of the held key reaches that window.
+  PostOutcome post_over_grab(const std::vector<PostedKey>& keys);
   bool key_down(unsigned keycode);
 
  private:
