@@ -44,8 +44,10 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   options.audio_host = std::make_shared<platform::linux_audio::PulseOrAlsaHost>();
   options.frontmost_app = std::make_shared<x11::X11FrontmostApp>();
   options.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
-  options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>();
-  options.key_source = std::make_shared<x11::X11KeySource>();
+  // Keys are posted only once a kept press's grab no longer holds the keyboard.
+  auto held_grab = std::make_shared<x11::HeldGrab>();
+  options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>(held_grab);
+  options.key_source = std::make_shared<x11::X11KeySource>(held_grab);
   options.accessibility_trust = std::make_shared<x11::X11AccessibilityTrust>();
   options.screen_capture = std::make_shared<platform::linux_gdk::GdkScreenCapture>();
   options.applications = std::make_shared<platform::linux_gio::XdgApplicationCatalog>();

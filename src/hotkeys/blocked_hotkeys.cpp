@@ -22,7 +22,12 @@ std::optional<platform::SwallowedKey> swallowed_key(const Hotkey& hotkey) {
   if (hotkey.modifiers & kOption) flags |= platform::kFlagOption;
   if (hotkey.modifiers & kCommand) flags |= platform::kFlagCommand;
   if (hotkey.modifiers & kFn) flags |= platform::kFlagFn;
-  return platform::SwallowedKey{flags, *code};
+  bool one_side = false;
+  for (ModifierSet pair : {kShift, kControl, kOption, kCommand}) {
+    const ModifierSet named = hotkey.modifiers & pair;
+    one_side = one_side || (named != 0 && named != pair);
+  }
+  return platform::SwallowedKey{flags, *code, one_side};
 }
 
 }  // namespace

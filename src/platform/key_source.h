@@ -59,6 +59,9 @@ struct KeyEvent {
 struct SwallowedKey {
   std::uint64_t flags = 0;
   std::uint16_t key_code = 0;
+  // A modifier of the combination is named by one side only, so the same
+  // flags with the other side's key held are not this combination.
+  bool one_side = false;
 
   bool operator==(const SwallowedKey&) const = default;
 };

@@ -18,7 +18,7 @@ add_library(talvero_key_tap STATIC
   ${CMAKE_CURRENT_LIST_DIR}/linux/x11_accessibility_trust.cpp
 )
 target_include_directories(talvero_key_tap PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(talvero_key_tap PUBLIC talvero_util PRIVATE talvero_xlib PkgConfig::KEY_TAP_X11)
+target_link_libraries(talvero_key_tap PUBLIC talvero_util talvero_held_grab PRIVATE talvero_xlib PkgConfig::KEY_TAP_X11)
 talvero_warnings(talvero_key_tap)
 
 add_library(talvero_fake_key_tap STATIC ${CMAKE_CURRENT_LIST_DIR}/fake/fake_key_source.cpp)

@@ -66,8 +66,9 @@ void run_shortcut_manager(const ShortcutManagerDeps& deps, std::stop_token stop)
   ShortcutPassState state;
   while (!stop.stop_requested()) {
     run_shortcut_pass(*registry.value(), state, hotkey_text, deps.dispatch);
-    // A text that failed to register is tried again every interval.
-    const bool failing = !hotkey_text.empty() && state.registered_text != hotkey_text;
+    // A text that failed to register is tried again every interval; one that
+    // does not parse waits for the setting to change.
+    const bool failing = !hotkey_text.empty() && state.registered_text != hotkey_text && !state.text_unparsable;
     auto woken = wake->wait(stop, failing ? std::optional(kShortcutPassInterval) : std::nullopt);
     if (woken.settings) hotkey_text = deps.read_hotkey_text();
   }

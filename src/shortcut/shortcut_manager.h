@@ -2,7 +2,8 @@
 // The shortcut manager thread's body: start the hotkey layer, then run a pass
 // whenever the shortcut settings may have changed or the layer has events,
 // until asked to stop. While the shortcut fails to register it is tried
-// again every 10 ms; otherwise the thread sleeps.
+// again every 10 ms; otherwise (a text that does not parse included) the
+// thread sleeps.
 
 #include <chrono>
 #include <functional>

@@ -33,6 +33,7 @@ void run_shortcut_pass(HotkeyRegistry& registry, ShortcutPassState& state, const
                        const DispatchShortcutEvent& dispatch) {
   if (state.failure_written_for && *state.failure_written_for != hotkey_text) state.failure_written_for.reset();
 
+  state.text_unparsable = false;
   if (state.registered_text == hotkey_text) {
     dispatch_events(registry, state.registered_id, dispatch);
     return;
@@ -51,6 +52,7 @@ void run_shortcut_pass(HotkeyRegistry& registry, ShortcutPassState& state, const
   if (!hotkey) {
     std::string error = hotkeys::hotkey_error_display(hotkey.error());
     write_failure_once(state, hotkey_text, "failed to parse shortcut '" + hotkey_text + "': " + error);
+    state.text_unparsable = true;
     discard_events(registry);
     return;
   }

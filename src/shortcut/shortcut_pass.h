@@ -19,6 +19,9 @@ struct ShortcutPassState {
   // The text whose parse or register failure was written last: a text that
   // keeps failing is retried every pass but written once per change of text.
   std::optional<std::string> failure_written_for;
+  // Set when the text itself does not parse: only a change of the setting
+  // can mend that, so nothing is retried meanwhile.
+  bool text_unparsable = false;
 };
 
 // Posts a press (true) or release (false) to the main thread; fails when the

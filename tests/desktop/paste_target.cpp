@@ -1,8 +1,12 @@
 // A window of another process for the paste test: a text field that takes
-// the keyboard focus. It owns the clipboard with the text given as its one
-// argument, and reports on standard output, one line each:
+// the keyboard focus. It owns the clipboard with the text given as its first
+// argument; a second argument "instance,Class" sets its WM_CLASS. It reports
+// on standard output, one line each:
 //   "focus"             the window has the keyboard focus
 //   "text:<text>"       the field's text changed
+//   "key:press:<code>:<modifiers>", "key:release:<code>:<modifiers>"
+//                       a key reached the window: its X keycode, and
+//                       "control", "shift", both joined by "+", or "none"
 //   "clipboard:<text>"  the clipboard's text, asked for with the input line
 //                       "clipboard" ("clipboard-none:" when it holds none)
 // It ends when its standard input closes.
@@ -30,6 +34,15 @@ gboolean on_map(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer) {
+  std::string modifiers;
+  if (event->state & GDK_CONTROL_MASK) modifiers = "control";
+  if (event->state & GDK_SHIFT_MASK) modifiers += modifiers.empty() ? "shift" : "+shift";
+  report(std::string(event->type == GDK_KEY_PRESS ? "key:press:" : "key:release:") +
+         std::to_string(event->hardware_keycode) + ":" + (modifiers.empty() ? "none" : modifiers));
+  return FALSE;
+}
+
 void on_changed(GtkEditable* field, gpointer) { report(std::string("text:") + gtk_entry_get_text(GTK_ENTRY(field))); }
 
 void on_clipboard_text(GtkClipboard*, const gchar* text, gpointer) {
@@ -54,8 +67,15 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3) {
+    const std::string wm_class = argv[2];
+    const auto comma = wm_class.find(',');
+    if (comma == std::string::npos) return 2;
+    g_set_prgname(wm_class.substr(0, comma).c_str());
+    gdk_set_program_class(wm_class.substr(comma + 1).c_str());
+  }
   gtk_init(&argc, &argv);
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), argv[1], -1);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -66,6 +86,8 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
   g_signal_connect(field, "changed", G_CALLBACK(on_changed), nullptr);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
+  g_signal_connect(window, "key-release-event", G_CALLBACK(on_key), nullptr);
 
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, nullptr);

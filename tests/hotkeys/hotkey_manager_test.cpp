@@ -239,9 +239,10 @@ TEST(HotkeyTap, TheTapIsToldWhichCombinationsItCanKeepBack) {
     ASSERT_TRUE(layer.manager().register_hotkey(parse_hotkey(text).value()).ok()) << text;
   }
   // Modifier-only hotkeys and mouse buttons cannot be grabbed; Fn with a key
-  // can (the tap decides per press whether the keys held match).
+  // can (the tap decides per press whether the keys held match). Left Alt
+  // names one side: right Alt with F12 is not the combination.
   const std::vector<platform::SwallowedKey> expected = {
-      {kFlagShift | kFlagCommand, kK}, {kFlagFn, kA}, {platform::kFlagOption, 0x6F}};
+      {kFlagShift | kFlagCommand, kK}, {kFlagFn, kA}, {platform::kFlagOption, 0x6F, true}};
   const auto deadline = std::chrono::steady_clock::now() + kWait;
   while (layer.source().swallowed_keys() != expected && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();

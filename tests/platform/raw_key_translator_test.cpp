@@ -76,6 +76,20 @@ TEST(RawKeyTranslator, Scripts) {
   }
 }
 
+// Right Control (Fn) pressed while believed held lost its release: the
+// release comes first, then the press. A repeat, or a held ordinary key
+// (which may repeat), is not taken for that.
+TEST(RawKeyTranslator, AFreshPressOfAHeldModifierGivesItsLostReleaseFirst) {
+  RawKeyTranslator translator;
+  (void)translator.key(kEvdevRightCtrl, true, false);
+  (void)translator.key(37, true, false);
+  EXPECT_EQ(translator.release_lost_before_press(kEvdevRightCtrl, true), std::nullopt);
+  EXPECT_EQ(translator.release_lost_before_press(37, false), std::nullopt);
+  EXPECT_EQ(translator.release_lost_before_press(kEvdevRightCtrl, false), flags_changed(0x3F, 0));
+  EXPECT_EQ(translator.key(kEvdevRightCtrl, true, false), flags_changed(0x3F, kFlagFn));
+  EXPECT_EQ(translator.release_lost_before_press(kEvdevLeftShift, false), std::nullopt);  // not held
+}
+
 TEST(RawKeyTranslator, ButtonsCarryTheHeldFlags) {
   RawKeyTranslator translator;
   (void)translator.key(kEvdevLeftMeta, true, false);

@@ -24,6 +24,12 @@ TEST(TerminalEmulators, PasteStyleByWmClass) {
       {"Alacritty\0Alacritty\0"s, PasteStyle::Terminal},
       {"kitty\0kitty\0"s, PasteStyle::Terminal},
       {"xfce4-terminal\0Xfce4-terminal\0"s, PasteStyle::Terminal},
+      {"kgx\0org.gnome.Console\0"s, PasteStyle::Terminal},
+      {"org.gnome.Ptyxis\0org.gnome.Ptyxis\0"s, PasteStyle::Terminal},
+      {"org.wezfurlong.wezterm\0org.wezfurlong.wezterm\0"s, PasteStyle::Terminal},
+      {"st-256color\0St\0"s, PasteStyle::Terminal},
+      {"ghostty\0com.mitchellh.ghostty\0"s, PasteStyle::Terminal},
+      {"tabby\0Tabby\0"s, PasteStyle::Terminal},
       {"work\0XTerm\0"s, PasteStyle::PrimarySelection},  // a renamed instance keeps its class
       {"gedit\0Gedit\0"s, PasteStyle::Standard},
       {"xtermish\0Xtermish\0"s, PasteStyle::Standard},  // whole names only

@@ -30,6 +30,7 @@ class FakeHotkeyRegistry : public HotkeyRegistry {
   }
 
   std::optional<Event> try_recv_hotkey_event() override {
+    ++try_recv_calls;
     if (events.empty()) return std::nullopt;
     Event event = events.front();
     events.pop_front();
@@ -42,6 +43,7 @@ class FakeHotkeyRegistry : public HotkeyRegistry {
   std::optional<std::string> register_error;
   std::optional<std::string> unregister_error;
   int register_calls = 0;
+  int try_recv_calls = 0;
   hotkeys::HotkeyId next_id = 0;
 };
 

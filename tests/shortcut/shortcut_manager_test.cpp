@@ -163,6 +163,29 @@ TEST(ShortcutManager, AFailingRegistrationIsRetriedUntilItSucceeds) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to register shortcut: Internal error: Mutex poisoned\n");
 }
 
+// A text that does not parse cannot mend itself: the manager sleeps until
+// the setting changes instead of trying it again every interval.
+TEST(ShortcutManager, AnUnparsableShortcutWaitsForTheSettingToChange) {
+  ::testing::internal::CaptureStderr();
+  RunningManager manager;
+  ASSERT_TRUE(wait_for([&] { return manager.registered() == std::vector<std::string>{"Fn"}; }));
+  for (const std::string text : {"a+b", "f30"}) {
+    SCOPED_TRACE(text);
+    const int reads = manager.reads.load();
+    manager.store_shortcut(text);
+    ASSERT_TRUE(wait_for([&] { return manager.reads.load() > reads && manager.registered().empty(); }));
+    const int passes = manager.registry_->with([](auto& fake) { return fake.try_recv_calls; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(manager.registry_->with([](auto& fake) { return fake.try_recv_calls; }), passes);
+  }
+  manager.store_shortcut("ctrl+space");
+  ASSERT_TRUE(wait_for([&] { return manager.registered() == std::vector<std::string>{"Ctrl+Space"}; }))
+      << ::testing::PrintToString(manager.registered());
+  EXPECT_TRUE(manager.stop());
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(written.find("failed to parse shortcut 'A+B'"), std::string::npos) << written;
+}
+
 TEST(ShortcutManager, DispatchRunsTheHandlerOnTheMainThread) {
   framework::testing::TestApp test_app;
   auto manager = std::make_shared<managers::AudioRecordingManager>();

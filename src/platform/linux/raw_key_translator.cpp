@@ -64,6 +64,11 @@ std::vector<KeyEvent> RawKeyTranslator::release_lost(const std::function<bool(un
   return events;
 }
 
+std::optional<KeyEvent> RawKeyTranslator::release_lost_before_press(unsigned evdev_code, bool repeat) {
+  if (repeat || !is_modifier(evdev_code) || !held(evdev_code)) return std::nullopt;
+  return key(evdev_code, false, false);
+}
+
 std::optional<KeyEvent> RawKeyTranslator::button(unsigned x_button, bool pressed) const {
   KeyEvent event;
   event.flags = flags();

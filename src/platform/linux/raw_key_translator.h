@@ -34,6 +34,11 @@ class RawKeyTranslator {
   // The releases of the held keys for which `released` answers true, as if
   // their raw releases had come (a release the server never reported here).
   std::vector<KeyEvent> release_lost(const std::function<bool(unsigned evdev_code)>& released);
+  // The release of a modifier key believed held that is pressed again (not
+  // as a repeat): modifiers do not repeat, so its release was lost. None for
+  // any other press. The server's key state cannot tell this case: the key
+  // is down again by the time the press is read.
+  std::optional<KeyEvent> release_lost_before_press(unsigned evdev_code, bool repeat);
 
  private:
 

@@ -1,36 +1,13 @@
 #include "platform/linux/x11_key_grabs.h"
 
+#include <X11/extensions/XTest.h>
+
+#include <array>
 #include <utility>
 
 #include "platform/linux/evdev_key_codes.h"
 
 namespace talvero::platform::linux_x11 {
-
-namespace {
-
-// A keyboard frozen by a grabbed press: replayed to the focused window unless
-// kept, so no path (a throwing decision included) leaves it frozen.
-class FrozenKeyboard {
- public:
-  FrozenKeyboard(Display* display, Time time) : display_(display), time_(time) {}
-  ~FrozenKeyboard() { let_go(false); }
-  FrozenKeyboard(const FrozenKeyboard&) = delete;
-  FrozenKeyboard& operator=(const FrozenKeyboard&) = delete;
-
-  void let_go(bool keep) {
-    if (done_) return;
-    done_ = true;
-    XAllowEvents(display_, keep ? AsyncKeyboard : ReplayKeyboard, time_);
-    XFlush(display_);
-  }
-
- private:
-  Display* display_;
-  Time time_;
-  bool done_ = false;
-};
-
-}  // namespace
 
 X11KeyGrabs::X11KeyGrabs(DisplayPtr display)
     : display_(std::move(display)), errors_(display_.get()), masks_(read_masks(display_.get())) {}
@@ -72,10 +49,17 @@ void X11KeyGrabs::set(const std::vector<SwallowedKey>& keys) {
     if (key.flags & (kFlagControl | kFlagFn)) modifiers |= ControlMask;
     if (key.flags & kFlagOption) modifiers |= masks_.option;
     if (key.flags & kFlagCommand) modifiers |= masks_.command;
+    // Control stands for either Control key, and the other side of a
+    // one-sided modifier counts too: only then may a grabbed press not be the
+    // combination, and only then does it freeze the keyboard until decided.
+    // (A frozen keyboard waits on this process: stopped, it stops the session's keys.)
+    const bool decided = (modifiers & ControlMask) != 0 || key.one_side;
+
     // A grab names its modifiers exactly, so the lock states get grabs of their own.
     for (unsigned locks : {0u, static_cast<unsigned>(LockMask), masks_.num_lock, LockMask | masks_.num_lock}) {
-      Grab grab{static_cast<int>(*evdev + kXKeycodeOffset), modifiers | locks};
-      XGrabKey(display_.get(), grab.keycode, grab.modifiers, root, True, GrabModeAsync, GrabModeSync);
+      Grab grab{static_cast<int>(*evdev + kXKeycodeOffset), modifiers | locks, decided};
+      XGrabKey(display_.get(), grab.keycode, grab.modifiers, root, True, GrabModeAsync,
+               decided ? GrabModeSync : GrabModeAsync);
       grabs_.push_back(grab);
     }
   }
@@ -83,17 +67,74 @@ void X11KeyGrabs::set(const std::vector<SwallowedKey>& keys) {
   errors_.take();
 }
 
-void X11KeyGrabs::release_presses(const std::function<bool(unsigned keycode, Time time)>& keep) {
+void X11KeyGrabs::release_presses(const std::function<bool(unsigned keycode, Time time)>& keep,
+                                  const std::function<void(unsigned keycode)>& held,
+                                  const std::function<void(unsigned keycode)>& released) {
   while (XPending(display_.get()) > 0) {
     XEvent event;
     XNextEvent(display_.get(), &event);
+    const unsigned keycode = event.xkey.keycode;
+    if (event.type == KeyRelease) released(keycode);
     // Releases, and presses while a kept grab is active, freeze nothing.
     if (event.type != KeyPress) continue;
-    FrozenKeyboard frozen(display_.get(), event.xkey.time);
-    frozen.let_go(keep(event.xkey.keycode, event.xkey.time));
+    // A keyboard frozen by the press is replayed to the focused window unless
+    // kept. An exception from `keep` ends the tap's thread and so the
+    // process; the server lets the keyboard go with the connection.
+    const bool kept = keep(keycode, event.xkey.time) || always_kept(keycode);
+    XAllowEvents(display_.get(), kept ? AsyncKeyboard : ReplayKeyboard, event.xkey.time);
+    XFlush(display_.get());
+    if (kept) held(keycode);
   }
   // Errors of this connection (none expected) must not end the process.
   errors_.take();
+}
+
+bool X11KeyGrabs::always_kept(unsigned keycode) const {
+  bool grabbed = false;
+  for (const auto& grab : grabs_) {
+    if (static_cast<unsigned>(grab.keycode) != keycode) continue;
+    if (grab.synchronous) return false;
+    grabbed = true;
+  }
+  return grabbed;
+}
+
+void X11KeyGrabs::end_keyboard_grab() {
+  XUngrabKeyboard(display_.get(), CurrentTime);
+  XSync(display_.get(), False);
+}
+
+X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
+  Display* display = display_.get();
+  errors_.take();
+  // The server repeats the last key pressed: the held key's next repeat,
+  // between the two grabs, would type it into the window. A click of the
+  // chord's own key, still under the grab (it reaches us alone), makes that
+  // key the last one pressed and ends the repeat.
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (keys[i].press && !keys[i + 1].press && keys[i].keycode == keys[i + 1].keycode) {
+      XTestFakeKeyEvent(display, keys[i].keycode, True, CurrentTime);
+      XTestFakeKeyEvent(display, keys[i].keycode, False, CurrentTime);
+      break;
+    }
+  }
+  XUngrabKeyboard(display, CurrentTime);
+  for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
+  PostOutcome outcome;
+  outcome.shielding =
+      XGrabKeyboard(display, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+      GrabSuccess;
+  XSync(display, False);
+  if (auto errors = errors_.take(); !errors.empty()) {
+    outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
+  }
+  return outcome;
+}
+
+bool X11KeyGrabs::key_down(unsigned keycode) {
+  std::array<char, 32> keys{};
+  XQueryKeymap(display_.get(), keys.data());
+  return keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
 }
 
 void X11KeyGrabs::ungrab_all() {

@@ -4,10 +4,12 @@
 // lost while another window has the focus). A grab names its modifiers
 // without their side, and the server reports Control while Right Control
 // (our Fn) is down, so a grab may take more than the combination it stands
-// for. The grabs are therefore synchronous: each grabbed press freezes the
-// keyboard until the owner decides, from the keys actually held, whether it
-// is kept (the grab stays active until the key is released, so its repeats
-// and its release are kept too) or replayed to the focused window.
+// for. Such grabs are synchronous: each grabbed press freezes the keyboard
+// until the owner decides, from the keys actually held, whether it is kept
+// (the grab stays active until the key is released, so its repeats and its
+// release are kept too) or replayed to the focused window. A grab that can
+// only take its own combination is asynchronous and always kept: it never
+// freezes the keyboard.
 
 // Before Xlib, whose Status macro clashes with util::Status.
 #include "platform/key_source.h"
@@ -15,8 +17,11 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/linux/held_grab.h"
 #include "platform/linux/x_display.h"
 #include "platform/linux/x_error_router.h"
 
@@ -38,14 +43,35 @@ class X11KeyGrabs {
 
   // Reads the connection's events. A press that froze the keyboard is kept
   // when `keep` (X keycode, server time) answers true, else replayed; the
-  // keyboard is let go before this returns, also when `keep` throws.
-  void release_presses(const std::function<bool(unsigned keycode, Time time)>& keep);
+  // keyboard is let go before this returns (an exception from `keep` ends
+  // the tap's thread, and with it the process and its grabs). A press of an asynchronous
+  // grab is kept whatever `keep` answers. `held` hears of each kept press:
+  // the grab holds the whole keyboard until that key's release, which
+  // `released` hears of with every other release that reached this connection.
+  void release_presses(const std::function<bool(unsigned keycode, Time time)>& keep,
+                       const std::function<void(unsigned keycode)>& held,
+                       const std::function<void(unsigned keycode)>& released);
+
+  // Ends a grab of the whole keyboard that this connection holds.
+  void end_keyboard_grab();
+  struct PostOutcome {
+    std::optional<std::string> error;
+    bool shielding = false;  // the keyboard is held again
+  };
+  // In one go: ends the grab of the whole keyboard that a kept press holds,
+  // posts `keys` (XTest) to the focused window, and takes the keyboard again
+  // so that nothing more of the held key reaches that window.
+  PostOutcome post_over_grab(const std::vector<PostedKey>& keys);
+  bool key_down(unsigned keycode);
 
  private:
   struct Grab {
     int keycode;
     unsigned modifiers;
+    bool synchronous;
   };
+  // Every grab of the key is asynchronous (so its press is always kept).
+  bool always_kept(unsigned keycode) const;
   struct Masks {
     unsigned option = Mod1Mask;
     unsigned command = Mod4Mask;

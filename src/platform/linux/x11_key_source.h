@@ -5,15 +5,25 @@
 // the positional table). Combinations to keep from the application are
 // grabbed on a second connection (X11KeyGrabs); each grabbed press is kept or
 // replayed by the handler's answer to its raw event. The tap sleeps in `poll`
-// on both connections and a wake-up descriptor.
+// on both connections and a wake-up descriptor. A kept press's grab is
+// shared with the key sender through HeldGrab.
+
+#include <memory>
+#include <utility>
 
 #include "platform/key_source.h"
+#include "platform/linux/held_grab.h"
 
 namespace talvero::platform::linux_x11 {
 
 class X11KeySource final : public KeySource {
  public:
+  // `held`: the same one as the key sender's; none when keys are not posted.
+  explicit X11KeySource(std::shared_ptr<HeldGrab> held = nullptr) : held_(std::move(held)) {}
   util::Result<std::unique_ptr<KeyTap>> open_tap() override;
+
+ private:
+  std::shared_ptr<HeldGrab> held_;
 };
 
 }  // namespace talvero::platform::linux_x11

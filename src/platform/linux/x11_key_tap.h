@@ -7,10 +7,13 @@
 
 // Before Xlib, whose Status macro clashes with util::Status.
 #include "platform/key_source.h"
+#include "platform/linux/held_grab.h"
 #include "platform/linux/x_display.h"
 
 namespace talvero::platform::linux_x11 {
 
-util::Result<std::unique_ptr<KeyTap>> open_x11_tap(DisplayPtr listen, DisplayPtr grab);
+// `held`: shared with the key sender; none for a tap of its own.
+util::Result<std::unique_ptr<KeyTap>> open_x11_tap(DisplayPtr listen, DisplayPtr grab,
+                                                   std::shared_ptr<HeldGrab> held = nullptr);
 
 }  // namespace talvero::platform::linux_x11

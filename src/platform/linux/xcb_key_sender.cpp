@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/terminal_emulators.h"
@@ -25,6 +26,8 @@ using WaitTime = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kModifierReleaseWait{500};
 constexpr std::chrono::milliseconds kModifierPollInterval{10};
+// How long the key tap may take to post keys for the sender.
+constexpr std::chrono::milliseconds kGrabEndWait{500};
 
 // Keys that change what a posted Control+V means while they are held.
 constexpr std::array<xcb_keysym_t, 12> kInterferingKeysyms = {
@@ -194,6 +197,10 @@ bool is_mapping_change(const xcb_generic_event_t& event) { return (event.respons
 // The sender's connection and what it knows of the server. Guarded by
 // `mutex`; held by every opened instance, so it outlives the sender if need be.
 struct XcbKeySender::Link {
+  explicit Link(std::shared_ptr<linux_x11::HeldGrab> held_grab) : held(std::move(held_grab)) {}
+
+  // Never null; the tap's when shared with it.
+  const std::shared_ptr<linux_x11::HeldGrab> held;
   std::mutex mutex;
   Connection connection;
   std::optional<KeyboardMap> map;
@@ -234,6 +241,11 @@ class XcbKeyEvents final : public KeyEvents {
   // All events go out in one flush and are checked with one round trip.
   // A refused press is therefore only known after the click was posted too.
   ChordOutcome post_chord(std::span<const ShortcutKey> held, ShortcutKey key) override {
+    if (auto through_tap = link_->held->post_through_tap(chord_keys(held, key), kGrabEndWait)) {
+      ChordOutcome outcome;
+      if (*through_tap) outcome.key = util::fail(**through_tap);
+      return outcome;
+    }
     struct Sent {
       xcb_void_cookie_t cookie;
       util::Status ChordOutcome::*part;
@@ -261,8 +273,19 @@ class XcbKeyEvents final : public KeyEvents {
   }
 
  private:
+  // The chord as X key events, for the key tap to post.
+  std::vector<linux_x11::PostedKey> chord_keys(std::span<const ShortcutKey> held, ShortcutKey key) const {
+    std::vector<linux_x11::PostedKey> keys;
+    for (ShortcutKey down : held) keys.push_back({code(down), true});
+    keys.push_back({code(key), true});
+    keys.push_back({code(key), false});
+    for (auto up = held.rbegin(); up != held.rend(); ++up) keys.push_back({code(*up), false});
+    return keys;
+  }
+  xcb_keycode_t code(ShortcutKey key) const { return codes_[static_cast<std::size_t>(key)]; }
+
   xcb_void_cookie_t fake_key(uint8_t type, ShortcutKey key) {
-    return xcb_test_fake_input_checked(link_->connection.get(), type, codes_[static_cast<std::size_t>(key)],
+    return xcb_test_fake_input_checked(link_->connection.get(), type, code(key),
                                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
 
@@ -273,7 +296,8 @@ class XcbKeyEvents final : public KeyEvents {
 
 }  // namespace
 
-XcbKeySender::XcbKeySender() : link_(std::make_shared<Link>()) {}
+XcbKeySender::XcbKeySender(std::shared_ptr<linux_x11::HeldGrab> held)
+    : link_(std::make_shared<Link>(held ? std::move(held) : std::make_shared<linux_x11::HeldGrab>())) {}
 XcbKeySender::~XcbKeySender() = default;
 
 PasteStyle XcbKeySender::focused_style() {
@@ -294,6 +318,7 @@ util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
   std::unique_lock lock(link_->mutex);
   xcb_connection_t* connection = link_->connected();
   if (!connection) return util::fail(std::string(kNoInputPermissionText));
+  link_->held->wait_for_release(kModifierReleaseWait);
   wait_for_release(connection, link_->map->codes_of(kInterferingKeysyms));
   return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(link_, std::move(lock)));
 }

@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "platform/key_sender.h"
+#include "platform/linux/held_grab.h"
 
 namespace talvero::platform::linux_xcb {
 
 class XcbKeySender final : public KeySender {
  public:
-  XcbKeySender();
+  // `held`: the key tap's, whose kept press may hold the keyboard.
+  explicit XcbKeySender(std::shared_ptr<linux_x11::HeldGrab> held = nullptr);
   ~XcbKeySender() override;
   XcbKeySender(const XcbKeySender&) = delete;
   XcbKeySender& operator=(const XcbKeySender&) = delete;
@@ -25,7 +27,10 @@ class XcbKeySender final : public KeySender {
   // server lacks XTEST. Before it answers, it waits up to 500 ms for held
   // Shift, Alt/Meta, Super, Hyper and ISO_Level3/5 keys to be released, then
   // goes on anyway: posted keys combine with the physical keyboard state, so
-  // a held Shift would turn Control+V into another shortcut.
+  // a held Shift would turn Control+V into another shortcut. A key of the
+  // shortcut still held keeps the tap's grab active, and posted keys would
+  // go to that grab: it waits for that key's release first, up to 500 ms;
+  // a chord posted while it is still down is posted by the tap (HeldGrab).
   util::Result<std::unique_ptr<KeyEvents>> open() override;
 
   struct Link;

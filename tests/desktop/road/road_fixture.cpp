@@ -155,8 +155,10 @@ void RoadFixture::start_app(const Environment& extra, bool until_window) {
   EXPECT_EQ(Json::parse(refresh.front().body), (Json{{"refreshToken", kSeededRefreshToken}}));
 }
 
-void RoadFixture::start_helper() {
-  helper = ChildProcess::start({TALVERO_PASTE_TARGET, "PREV"});
+void RoadFixture::start_helper(const std::string& wm_class) {
+  std::vector<std::string> arguments{TALVERO_PASTE_TARGET, "PREV"};
+  if (!wm_class.empty()) arguments.push_back(wm_class);
+  helper = ChildProcess::start(arguments);
   ASSERT_NE(helper, nullptr);
   ASSERT_TRUE(helper->wait_for_line([](const std::string& line) { return line == "focus"; }, kDeadline))
       << "the helper window never took the focus";

@@ -43,8 +43,9 @@ class RoadFixture : public ::testing::Test {
   // token at POST "/auth/refresh", GET "/me" and the main window is up.
   // `until_window` false: the requests alone (a run that may end by itself).
   void start_app(const Environment& extra = {}, bool until_window = true);
-  // The text field of another process, holding the focus.
-  void start_helper();
+  // The text field of another process, holding the focus; `wm_class`
+  // ("instance,Class") names it as another program would.
+  void start_helper(const std::string& wm_class = "");
   // The three above, for a dictation into the helper.
   void start_for_dictation(const std::function<void(util::Json& settings)>& change);
 

@@ -108,6 +108,125 @@ TEST_F(Road, ToggleModeStartsAndStopsOnPressesAndTakesASecondRunAtOnce) {
   ASSERT_TRUE(wait_for_field("First run. Second run. ")) << helper->output();
 }
 
+// A shortcut whose key is still held when the text is pasted: the key's
+// grab would take the posted paste keys, so it is ended first, and the key's
+// release must not reach the window afterwards without its press.
+class RoadHeldShortcut : public RoadFixture {
+ protected:
+  static constexpr unsigned kKeyA = 38, kKeyK = 45, kKeyZ = 52, kLeftControl = 37, kLeftShift = 50;
+
+  // Presses `keys` in order until a recording shows; false (keys released)
+  // when none started one. The first presses may come before the shortcut
+  // is registered.
+  bool press_until_recording(const std::vector<unsigned>& keys) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!wait_for_overlay(false)) return false;
+      for (unsigned key : keys) desktop->press(key);
+      if (wait_for_overlay(true, milliseconds(3000))) return true;
+      release(keys);
+    }
+    return false;
+  }
+  void release(const std::vector<unsigned>& keys) {
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) desktop->release(*key);
+  }
+
+  // The window's key lines of `keycode` ("key:press:38:none" and the like).
+  std::vector<std::string> key_lines_of(unsigned keycode) {
+    const std::string press = "key:press:" + std::to_string(keycode) + ":";
+    const std::string release = "key:release:" + std::to_string(keycode) + ":";
+    std::vector<std::string> found;
+    for (const auto& line : helper->lines()) {
+      if (line.starts_with(press) || line.starts_with(release)) found.push_back(line);
+    }
+    return found;
+  }
+
+  // Types Z until the window reports its release: every key event sent
+  // before it has been delivered by then (a release that was going to
+  // reach the window has).
+  bool typed_through() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      desktop->tap(kKeyZ);
+      if (helper->wait_for_line([](const std::string& line) { return line.starts_with("key:release:52:"); },
+                                milliseconds(2000)))
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(RoadHeldShortcut, FnAWithRightControlReleasedFirstPastesWhileAIsHeld) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Held on A."));
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) {
+    settings["transcriptionMode"] = "remote";
+    settings["shortcut"] = "Fn+A";
+  }));
+
+  ASSERT_TRUE(press_until_recording({kRightControlKeycode, kKeyA})) << "Right Control+A never started a recording";
+  ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
+  hold_past_the_end();
+  // The recording stops on the modifier's release; A stays down meanwhile.
+  desktop->release(kRightControlKeycode);
+  ASSERT_TRUE(wait_for_field("Held on A. ")) << helper->output();
+  desktop->release(kKeyA);
+
+  ASSERT_TRUE(typed_through()) << helper->output();
+  EXPECT_EQ(key_lines_of(kKeyA), std::vector<std::string>{}) << helper->output();
+}
+
+TEST_F(RoadHeldShortcut, ToggleStoppedByAHeldControlShiftKPastesAndKeepsKsRelease) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Stopped on K."));
+  ASSERT_NO_FATAL_FAILURE(start_for_dictation([](Json& settings) {
+    settings["transcriptionMode"] = "remote";
+    settings["shortcut"] = "Control+Shift+K";
+    settings["pushToTalkEnabled"] = false;
+  }));
+  const std::vector<unsigned> shortcut{kLeftControl, kLeftShift, kKeyK};
+
+  ASSERT_TRUE(press_until_recording(shortcut)) << "Control+Shift+K never started a recording";
+  release(shortcut);
+  ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
+  hold_past_the_end();
+  // The stopping press: held until the upload is made, then its modifiers
+  // are let go (held, Shift would turn the paste into Control+Shift+V) and
+  // K stays down until the text is in.
+  for (unsigned key : shortcut) desktop->press(key);
+  ASSERT_TRUE(eventually([&] { return !backend.requests_to("POST", "/cloud/transcriptions").empty(); }));
+  desktop->release(kLeftShift);
+  desktop->release(kLeftControl);
+  ASSERT_TRUE(wait_for_field("Stopped on K. ")) << helper->output();
+  desktop->release(kKeyK);
+
+  ASSERT_TRUE(typed_through()) << helper->output();
+  EXPECT_EQ(key_lines_of(kKeyK), std::vector<std::string>{}) << helper->output();
+}
+
+// Terminals of today's desktops, known by the WM_CLASS they set, are sent
+// their own paste chord: Control+Shift+V, never Control+V (which a shell
+// takes as "insert the next character literally").
+TEST_F(RoadHeldShortcut, TerminalsByTheirWmClassGetControlShiftV) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("To a terminal."));
+  ASSERT_NO_FATAL_FAILURE(write_store([](Json& settings) { settings["transcriptionMode"] = "remote"; }));
+  ASSERT_NO_FATAL_FAILURE(start_app());
+  const char* const terminals[] = {
+      "kgx,org.gnome.Console",                         // GNOME Console
+      "org.gnome.Ptyxis,org.gnome.Ptyxis",             // Ptyxis
+      "org.wezfurlong.wezterm,org.wezfurlong.wezterm",  // WezTerm
+      "st-256color,St",                                // st
+  };
+  for (const char* wm_class : terminals) {
+    SCOPED_TRACE(wm_class);
+    helper.reset();
+    ASSERT_NO_FATAL_FAILURE(start_helper(wm_class));
+    ASSERT_NO_FATAL_FAILURE(dictate_holding_right_control(speech_wav()));
+    auto pasted = helper->wait_for_line(
+        [](const std::string& line) { return line.starts_with("key:press:55:"); }, kDeadline);
+    ASSERT_TRUE(pasted) << helper->output();
+    EXPECT_EQ(*pasted, "key:press:55:control+shift") << helper->output();
+  }
+}
+
 TEST_F(Road, WakePhraseQuestionShowsTheAnswerCardAndEscapeClosesIt) {
   backend.answer("POST", "/cloud/transcriptions", transcript("Hey Orvel, what is two plus two?"));
   backend.answer("POST", "/cloud/assistant", FakeAnswer(200, R"({"answer":"Four."})"));
