@@ -16,6 +16,7 @@
 #include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x11_frontmost_app.h"
 #include "platform/linux/x11_key_source.h"
+#include "platform/linux/x11_paste_scout.h"
 #include "platform/linux/xcb_key_sender.h"
 #include "platform/linux/xdg_application_catalog.h"
 #include "platform/linux/xlib_threads.h"
@@ -45,6 +46,7 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   options.frontmost_app = std::make_shared<x11::X11FrontmostApp>();
   options.clipboard = std::make_shared<platform::linux_gtk::GtkClipboard>();
   options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>();
+  options.paste_scout = std::make_shared<x11::X11PasteScout>();
   options.key_source = std::make_shared<x11::X11KeySource>();
   options.accessibility_trust = std::make_shared<x11::X11AccessibilityTrust>();
   options.screen_capture = std::make_shared<platform::linux_gdk::GdkScreenCapture>();
