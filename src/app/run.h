@@ -23,6 +23,7 @@ class Clipboard;
 class FrontmostAppProvider;
 class KeySender;
 class KeySource;
+class PasteScout;
 class Keychain;
 class ScreenCapture;
 }
