@@ -16,6 +16,7 @@
 #include "platform/linux/x11_accessibility_trust.h"
 #include "platform/linux/x11_frontmost_app.h"
 #include "platform/linux/x11_key_source.h"
+#include "platform/linux/x11_paste_scout.h"
 #include "platform/linux/xcb_key_sender.h"
 #include "platform/linux/xdg_application_catalog.h"
 #include "platform/linux/xlib_threads.h"
@@ -47,6 +48,7 @@ int run_desktop(framework::InvokeHandler invoke_handler, std::filesystem::path s
   // Keys are posted only once a kept press's grab no longer holds the keyboard.
   auto held_grab = std::make_shared<x11::HeldGrab>();
   options.key_sender = std::make_shared<platform::linux_xcb::XcbKeySender>(held_grab);
+  options.paste_scout = std::make_shared<x11::X11PasteScout>();
   options.key_source = std::make_shared<x11::X11KeySource>(held_grab);
   options.accessibility_trust = std::make_shared<x11::X11AccessibilityTrust>();
   options.screen_capture = std::make_shared<platform::linux_gdk::GdkScreenCapture>();

@@ -15,6 +15,7 @@ pipeline::PipelineContext make_pipeline_context(const framework::AppHandle& app)
   context.account = backend::make_account_services(app);
   context.clipboard = app.state<platform::Clipboard>();
   context.keys = app.state<platform::KeySender>();
+  context.paste_scout = app.state<platform::PasteScout>();
   context.screen_capture = app.state<platform::ScreenCapture>();
   context.applications = app.state<platform::ApplicationCatalog>();
   if (auto restore = app.state<pipeline::PasteRestore>()) context.paste_restore = std::move(restore);

@@ -20,6 +20,7 @@
 #include "platform/applications.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
+#include "platform/paste_scout.h"
 #include "platform/key_source.h"
 #include "platform/keychain.h"
 #include "platform/screen_capture.h"
@@ -98,6 +99,7 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   // clipboard restore that every paste shares.
   if (options.clipboard) builder.manage(std::move(options.clipboard));
   if (options.key_sender) builder.manage(std::move(options.key_sender));
+  if (options.paste_scout) builder.manage(std::move(options.paste_scout));
   builder.manage(std::make_shared<pipeline::PasteRestore>());
 
   // The session's keys and the accessibility trust check, reached by the

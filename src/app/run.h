@@ -23,6 +23,7 @@ class Clipboard;
 class FrontmostAppProvider;
 class KeySender;
 class KeySource;
+class PasteScout;
 class Keychain;
 class ScreenCapture;
 }
@@ -57,6 +58,9 @@ struct RunOptions {
   // backend; none means no clipboard and no posted keys.
   std::shared_ptr<platform::Clipboard> clipboard;
   std::shared_ptr<platform::KeySender> key_sender;
+  // Reads ahead, for a dictation's paste, the texts it will replace; none:
+  // the paste reads them itself.
+  std::shared_ptr<platform::PasteScout> paste_scout;
   // The session's keys (the hotkeys and the key listener) and the
   // accessibility trust check, chosen with the backend; none means no keys
   // are seen and the process is not trusted.

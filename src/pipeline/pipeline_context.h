@@ -13,6 +13,7 @@
 #include "platform/applications.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
+#include "platform/paste_scout.h"
 #include "platform/screen_capture.h"
 #include "speech/local_transcriber.h"
 #include "store/store_cells.h"
@@ -27,6 +28,8 @@ struct PipelineContext {
   backend::AccountServices account;  // keychain, event sink, clock for account calls
   std::shared_ptr<platform::Clipboard> clipboard;  // none: no clipboard on this system
   std::shared_ptr<platform::KeySender> keys;       // none: keys cannot be posted
+  // Reads ahead what a dictation's paste replaces; none: the paste reads it itself.
+  std::shared_ptr<platform::PasteScout> paste_scout = nullptr;
   std::shared_ptr<platform::ScreenCapture> screen_capture = nullptr;  // none: the screen cannot be captured
   std::shared_ptr<platform::ApplicationCatalog> applications = nullptr;  // none: no applications are known
   // The application's one pending clipboard restore (a context of its own

@@ -140,12 +140,4 @@ util::Status save_store(StoreCells& store) {
   return write_store_text(*path, current_store_text(store));
 }
 
-util::Result<util::PendingSync> save_store_unsynced(StoreCells& store) {
-  std::lock_guard save_lock(store.save_mutex);
-  std::optional<std::filesystem::path> path = store.path.get();
-  if (!path) return util::fail("Store is not initialized");
-  if (auto status = create_store_folder(*path); !status) return util::fail(status.error());
-  return util::write_file_atomically_unsynced(*path, temp_path_for(*path), current_store_text(store), 0600);
-}
-
 }  // namespace talvero::store

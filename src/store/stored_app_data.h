@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "store/history.h"
-#include "util/file_io.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -57,11 +56,8 @@ std::string stored_app_data_text(const StoredAppData& record, std::size_t expect
 // Atomic write through "<name>.json.tmp" and a rename.
 util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record);
 
-// Writes the current record to the current store path.
+// Writes the current record to the current store path; on success the new
+// file is on disk (see util::write_file_atomically).
 util::Status save_store(StoreCells& store);
-
-// The same write, in place at once but not yet durable: for a caller that
-// makes it durable (`sync`) once something more urgent is done.
-util::Result<util::PendingSync> save_store_unsynced(StoreCells& store);
 
 }  // namespace talvero::store

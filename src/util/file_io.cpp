@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/unique_fd.h"
+
 namespace talvero::util {
 
 namespace {
@@ -116,28 +118,6 @@ Status write_file_atomically(const std::filesystem::path& path, const std::files
   if (Status closed = file.value().close(); !closed) return closed;
   if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
   return sync_folder(folder_of(path));
-}
-
-PendingSync::PendingSync(UniqueFd file, std::filesystem::path folder)
-    : file_(std::move(file)), folder_(std::move(folder)) {}
-
-PendingSync::~PendingSync() { (void)sync(); }
-
-Status PendingSync::sync() {
-  if (!file_.valid()) return {};
-  UniqueFd file = std::move(file_);
-  if (Status synced = fsync_fd(file.get()); !synced) return synced;
-  if (Status closed = file.close(); !closed) return closed;
-  return sync_folder(folder_);
-}
-
-Result<PendingSync> write_file_atomically_unsynced(const std::filesystem::path& path,
-                                                   const std::filesystem::path& temp_path, std::string_view contents,
-                                                   mode_t mode) {
-  auto file = write_temp_file(temp_path, contents, mode);
-  if (!file) return fail(file.error());
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
-  return PendingSync(std::move(file).value(), folder_of(path));
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

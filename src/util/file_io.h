@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include "util/result.h"
-#include "util/unique_fd.h"
 
 namespace talvero::util {
 
@@ -19,37 +18,12 @@ std::string os_error_text(int error_number);
 Status create_directories(const std::filesystem::path& dir, mode_t mode = 0700);
 
 // Writes `contents` to `temp_path` (created or truncated with `mode`), fsyncs it,
-// renames it over `path` and fsyncs the folder. `path` is never left half-written.
+// renames it over `path` and fsyncs the folder. `path` is never left
+// half-written, not even by a power failure: the rename only ever installs a
+// file whose bytes are already on disk, so after a crash `path` holds the old
+// or the new contents.
 Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
                              std::string_view contents, mode_t mode = 0600);
-
-// A file already renamed into place whose bytes and folder entry may still be
-// only in the system's cache: it survives the process ending, not the machine
-// stopping, until `sync` returns. Dropped unsynced, it syncs on the way out.
-class PendingSync {
- public:
-  PendingSync(UniqueFd file, std::filesystem::path folder);
-  PendingSync(PendingSync&&) noexcept = default;
-  // No assignment: it would have to sync or drop the file it replaces.
-  PendingSync& operator=(PendingSync&&) = delete;
-  PendingSync(const PendingSync&) = delete;
-  PendingSync& operator=(const PendingSync&) = delete;
-  ~PendingSync();
-
-  // Fsyncs the file, then its folder; later calls do nothing.
-  Status sync();
-
- private:
-  UniqueFd file_;
-  std::filesystem::path folder_;
-};
-
-// As write_file_atomically, but renames before anything is fsynced and leaves
-// the two fsyncs to the answer: for a caller with something more urgent to do
-// first. Readers only ever see the old or the new contents.
-Result<PendingSync> write_file_atomically_unsynced(const std::filesystem::path& path,
-                                                   const std::filesystem::path& temp_path, std::string_view contents,
-                                                   mode_t mode = 0600);
 
 // The whole file as bytes.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "util/guard.h"
 
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,6 +29,16 @@ void start_detached(std::string_view tag, std::function<void()> job) {
     std::thread([tag = std::string(tag), job = std::move(job)] { (void)guarded(tag, job); }).detach();
   } catch (const std::system_error&) {
   }
+}
+
+void run_beside(std::string_view tag, const std::function<void()>& work, const std::function<void()>& urgent) {
+  std::optional<std::jthread> beside;
+  try {
+    beside.emplace([&] { (void)guarded(tag, work); });
+  } catch (const std::system_error&) {
+  }
+  urgent();
+  if (!beside) (void)guarded(tag, work);
 }
 
 }  // namespace talvero::util

@@ -57,4 +57,9 @@ auto guarded(std::string_view tag, F&& fn) -> detail::Guarded<std::invoke_result
 // waits for. When no thread can be started the job is skipped.
 void start_detached(std::string_view tag, std::function<void()> job);
 
+// Runs `work` guarded on a thread of its own while `urgent` runs on the
+// caller's thread, and returns once both are done. When no thread can be
+// started, `work` runs after `urgent` on the caller's thread.
+void run_beside(std::string_view tag, const std::function<void()>& work, const std::function<void()>& urgent);
+
 }  // namespace talvero::util

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "pipeline/pipeline_context.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_key_sender.h"
+#include "platform/fake/fake_paste_scout.h"
 #include "speech/local_transcriber.h"
 #include "speech/model_folders.h"
 #include "support/fake_backend/fake_backend.h"
@@ -47,6 +49,11 @@ class ScriptedEngine {
     std::lock_guard lock(mutex_);
     return runs_;
   }
+  // Runs `action` at the start of each later run (none: nothing).
+  void while_running(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    action_ = std::move(action);
+  }
 
   speech::EngineLoader loader() {
     return [this](speech::EngineKind, const std::filesystem::path&)
@@ -60,6 +67,12 @@ class ScriptedEngine {
    public:
     explicit Engine(ScriptedEngine* owner) : owner_(owner) {}
     speech::EngineResult<std::string> transcribe(std::span<const float>, const std::string&) override {
+      std::function<void()> action;
+      {
+        std::lock_guard lock(owner_->mutex_);
+        action = owner_->action_;
+      }
+      if (action) action();
       std::lock_guard lock(owner_->mutex_);
       ++owner_->runs_;
       return owner_->reply_;
@@ -72,6 +85,7 @@ class ScriptedEngine {
   std::mutex mutex_;
   speech::EngineResult<std::string> reply_{std::string()};
   int runs_ = 0;
+  std::function<void()> action_;
 };
 
 class PipelineHarness {
@@ -104,6 +118,7 @@ class PipelineHarness {
     made.session = session;
     made.clipboard = clipboard;
     made.keys = key_sender;
+    made.paste_scout = paste_scout;
     made.local_transcriber = transcriber;
     made.account.emit_event = framework::app_event_sink(app());
     made.account.clock = test_app.backend->manual_clock();
@@ -179,6 +194,8 @@ class PipelineHarness {
   std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
   std::shared_ptr<platform::fake::FakeKeySender> keys = std::make_shared<platform::fake::FakeKeySender>();
   std::shared_ptr<platform::KeySender> key_sender = keys;  // what the pipeline is given
+  std::shared_ptr<platform::fake::FakePasteScout> scout = std::make_shared<platform::fake::FakePasteScout>(clipboard);
+  std::shared_ptr<platform::PasteScout> paste_scout = scout;  // what the pipeline is given
   std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
   std::shared_ptr<speech::LocalTranscriber> transcriber =
       std::make_shared<speech::LocalTranscriber>(engine->loader());

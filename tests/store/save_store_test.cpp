@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "store/store_cells.h"
+#include "store/load_store.h"
 #include "store/settings.h"
 #include "store/stored_app_data.h"
+#include "support/disk_order.h"
 #include "support/temp_home.h"
+#include "util/clock.h"
 #include "util/file_io.h"
 
 namespace talvero::store {
@@ -52,6 +55,32 @@ TEST(SaveStore, WritesTheRecordPrivatelyIntoNewFolders) {
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_FALSE(fs::exists(folder / "config.json.tmp"));
+}
+
+// Every path that writes the store file (a start that sets an unreadable
+// file aside and writes the defaults, a save after a change, a direct
+// write) renames only a file already on disk over it, and syncs the folder
+// after: a power failure leaves the old or the new store, never a short one.
+TEST(SaveStore, EverySavePathInstallsOnlyAFileAlreadyOnDisk) {
+  fs::path folder = testing::make_temp_dir("durable") / "com.talverohq.desktop";
+  fs::path path = folder / "config.json";
+  fs::create_directories(folder);
+  std::ofstream(path) << "not json";
+  testing::clear_disk_order();
+
+  util::ManualClock clock;
+  auto loaded = load_store(folder, default_settings(), clock);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  StoreCells store;
+  store.path.set(path);
+  store.record.set(loaded.value().data);
+  store.record.with([](StoredAppData& record) { record.onboarding_completed = true; });
+  ASSERT_TRUE(save_store(store).ok());
+  ASSERT_TRUE(write_store_file(path, store.record.get()).ok());
+
+  EXPECT_GE(testing::replacements_of(path), 3);
+  EXPECT_EQ(testing::unsafe_replacements(path), std::vector<std::string>{});
+  EXPECT_EQ(read_text(path), stored_app_data_text(store.record.get()));
 }
 
 TEST(WriteStoreFile, NameWithoutExtensionGetsJsonTmp) {

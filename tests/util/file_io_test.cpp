@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/disk_order.h"
 #include "support/temp_home.h"
 
 namespace talvero::util {
@@ -66,33 +67,19 @@ TEST(WriteFileAtomically, WritesContentWithTheMode) {
   EXPECT_EQ(get(path), "");
 }
 
-// The unsynced form is for writing before urgent work: the new contents must
-// be in place (renamed, with the mode) before the sync, and a later write
-// that lands while an earlier one waits for its sync stays the current file.
-TEST(WriteFileAtomicallyUnsynced, InPlaceBeforeTheSync) {
-  ScopedUmask mask(022);
+// Whether the file is new or replaces one, the rename installs a file already
+// on disk and the folder is synced after it.
+TEST(WriteFileAtomically, RenamesOnlyASyncedFileAndSyncsTheFolder) {
   const fs::path dir = testing::make_temp_dir("atomic");
   const fs::path path = dir / "config.json";
   const fs::path temp = dir / "config.json.tmp";
-  put(path, "old");
-
-  auto first = write_file_atomically_unsynced(path, temp, "first");
-  ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(get(path), "first");
-  EXPECT_EQ(mode_of(path), 0600u);
-  EXPECT_FALSE(fs::exists(temp));
-
-  auto second = write_file_atomically_unsynced(path, temp, "second");
-  ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_TRUE(first.value().sync().ok());
-  EXPECT_TRUE(second.value().sync().ok());
-  EXPECT_TRUE(second.value().sync().ok());  // a second sync does nothing
-  EXPECT_EQ(get(path), "second");
-
-  auto refused = write_file_atomically_unsynced(path, dir / "missing" / "config.json.tmp", "lost");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), os_error_text(ENOENT));
-  EXPECT_EQ(get(path), "second");
+  testing::clear_disk_order();
+  for (const std::string contents : {"first", "second, longer", ""}) {
+    ASSERT_TRUE(write_file_atomically(path, temp, contents).ok());
+    EXPECT_EQ(get(path), contents);
+  }
+  EXPECT_EQ(testing::replacements_of(path), 3);
+  EXPECT_EQ(testing::unsafe_replacements(path), std::vector<std::string>{});
 }
 
 TEST(WriteFileAtomically, LeftoverTempFileGetsTheModeToo) {

@@ -12,6 +12,7 @@
 #include "store/history.h"
 #include "store/setting_values.h"
 #include "store/stored_app_data.h"
+#include "util/log.h"
 
 namespace talvero::pipeline {
 
@@ -51,17 +52,22 @@ Json build_history_item(const PipelineContext& context, std::string_view text, s
   return item;
 }
 
-std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const Json& item) {
+Json append_history_item(const PipelineContext& context, const Json& item) {
   // The entry keeps the start of an oversized text; what was pasted or shown is whole.
   Json bounded = item;
   bound_history_texts(bounded);
   auto clock = context.app.clock();
   context.store->record.with([&](store::StoredAppData& record) { record.transcription_history.add(bounded, *clock); });
-  // A failed save leaves the entry in memory; the next successful save writes it.
-  auto written = store::save_store_unsynced(*context.store);
-  start_backup(context, bounded);
-  if (!written) return std::nullopt;
-  return std::move(written).value();
+  return bounded;
+}
+
+void store_history_item(const PipelineContext& context, const Json& appended) {
+  if (auto saved = store::save_store(*context.store); !saved) util::log_line("History save failed: " + saved.error());
+  start_backup(context, appended);
+}
+
+void save_history_item(const PipelineContext& context, const Json& item) {
+  store_history_item(context, append_history_item(context, item));
 }
 
 }  // namespace talvero::pipeline

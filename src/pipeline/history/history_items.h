@@ -4,11 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "pipeline/pipeline_context.h"
-#include "util/file_io.h"
 #include "util/json.h"
 
 namespace talvero::pipeline {
@@ -17,11 +15,17 @@ namespace talvero::pipeline {
 util::Json build_history_item(const PipelineContext& context, std::string_view text, std::size_t sample_count,
                               std::uint32_t sample_rate, const util::Json& extra);
 
-// Appends (its texts cut to the bounds of history_bounds.h), writes the store
-// file, and starts the backup of the appended entry when it applies. Reports
-// nothing. The file is in place at once and durable once the answer is synced
-// or dropped, so a caller may make the user wait for the disk after its urgent
-// work instead of before it.
-std::optional<util::PendingSync> save_history_item(const PipelineContext& context, const util::Json& item);
+// Appends the entry to the history in memory, its texts cut to the bounds of
+// history_bounds.h; answers the entry as appended.
+util::Json append_history_item(const PipelineContext& context, const util::Json& item);
+
+// Writes the store file with the history as it is now (on disk when this
+// returns) and starts the backup of `appended` (as append_history_item
+// answered it) when it applies. A failed save is
+// logged; the entry stays in memory and the next successful save writes it.
+void store_history_item(const PipelineContext& context, const util::Json& appended);
+
+// Both of the above, one after the other. Reports nothing.
+void save_history_item(const PipelineContext& context, const util::Json& item);
 
 }  // namespace talvero::pipeline

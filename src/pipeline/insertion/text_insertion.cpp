@@ -48,15 +48,18 @@ struct Replaced {
 
 // The clipboard half of a paste, on the main thread: puts `text` on the
 // clipboard, and on the primary selection too where that is what the
-// focused window pastes.
-util::Result<Replaced> swap_in(const PipelineContext& context, const std::string& text, platform::PasteStyle style) {
+// focused window pastes. The replaced texts come from `prepared` when the
+// paste was prepared, else they are read here.
+util::Result<Replaced> swap_in(const PipelineContext& context, const std::string& text, platform::PasteStyle style,
+                               const std::optional<PreparedPaste>& prepared) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
   // The read may run a nested main loop; the pending restore is looked at
   // only after it, so a restore that ran meanwhile is seen as done.
-  Replaced replaced{context.paste_restore->saved_text_for(context.clipboard->read_text()), std::nullopt};
+  std::optional<std::string> current = prepared ? prepared->clipboard : context.clipboard->read_text();
+  Replaced replaced{context.paste_restore->saved_text_for(std::move(current)), std::nullopt};
   if (auto written = write_clipboard(context, text); !written) return util::fail(written.error());
   if (style == platform::PasteStyle::PrimarySelection) {
-    replaced.primary = context.clipboard->read_primary_text();
+    replaced.primary = prepared ? prepared->primary : context.clipboard->read_primary_text();
     if (auto written = context.clipboard->write_primary_text(text); !written) return util::fail(written.error());
   }
   return replaced;
@@ -88,6 +91,28 @@ Json copy_after_failed_paste(const PipelineContext& context, const std::string& 
     (void)context.app.emit(util::events::kTextCopiedToClipboard, Json{{"message", kInsertFailedNotice}});
   }
   return copied;
+}
+
+// The paste, with what was gathered beforehand or, without it, reading the
+// focused window's style and the replaced texts now.
+util::Status paste_prepared(const PipelineContext& context, const std::string& text,
+                            const std::optional<PreparedPaste>& prepared) {
+  if (text.empty()) return {};
+  const platform::PasteStyle style = prepared ? prepared->style : focused_paste_style(context);
+  const std::string pasted = style == platform::PasteStyle::Standard ? text : strip_terminal_controls(text);
+  if (pasted.empty()) return {};
+  auto swapped = context.app.run_on_main_sync([&] { return swap_in(context, pasted, style, prepared); });
+  if (!swapped) return util::fail(swapped.error());
+  if (!swapped.value()) return util::fail(swapped.value().error());
+
+  auto posted = post_shortcut(context, style, Shortcut::Paste, kPasteShortcutFailedPrefix);
+  if (!posted) return posted;
+
+  Replaced& replaced = swapped.value().value();
+  if (replaced.clipboard || replaced.primary) {
+    (void)context.app.run_on_main_sync([&] { schedule_restore(context, pasted, std::move(replaced)); });
+  }
+  return {};
 }
 
 }  // namespace
@@ -123,22 +148,7 @@ std::string strip_terminal_controls(std::string_view text) {
 }
 
 util::Status paste_text(const PipelineContext& context, const std::string& text) {
-  if (text.empty()) return {};
-  const platform::PasteStyle style = focused_paste_style(context);
-  const std::string pasted = style == platform::PasteStyle::Standard ? text : strip_terminal_controls(text);
-  if (pasted.empty()) return {};
-  auto swapped = context.app.run_on_main_sync([&] { return swap_in(context, pasted, style); });
-  if (!swapped) return util::fail(swapped.error());
-  if (!swapped.value()) return util::fail(swapped.value().error());
-
-  auto posted = post_shortcut(context, style, Shortcut::Paste, kPasteShortcutFailedPrefix);
-  if (!posted) return posted;
-
-  Replaced& replaced = swapped.value().value();
-  if (replaced.clipboard || replaced.primary) {
-    (void)context.app.run_on_main_sync([&] { schedule_restore(context, pasted, std::move(replaced)); });
-  }
-  return {};
+  return paste_prepared(context, text, std::nullopt);
 }
 
 util::Status set_pasteboard_text(const PipelineContext& context, const std::string& text) {
@@ -175,11 +185,12 @@ Insertion insert_text_reporting_fallback(const PipelineContext& context, const s
           Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}}};
 }
 
-void insert_pipeline_text(const PipelineContext& context, const std::string& final_text) {
+void insert_pipeline_text(const PipelineContext& context, const std::string& final_text,
+                          PastePreparation* prepared) {
   std::string text = normalize_insert_text(final_text);
   // Dictated text is followed by one space, so the next dictation can follow on.
   if (!text.empty()) text += ' ';
-  if (paste_text(context, text)) {
+  if (paste_prepared(context, text, prepared ? prepared->take() : std::nullopt)) {
     (void)context.app.emit(util::events::kTextInserted, nullptr);
     return;
   }

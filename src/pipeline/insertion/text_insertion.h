@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/insertion/paste_preparation.h"
 #include "pipeline/pipeline_context.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -42,7 +43,9 @@ struct Insertion {
 };
 Insertion insert_text_reporting_fallback(const PipelineContext& context, const std::string& text);
 
-// The pipeline's own insertion of the final text (normalised, one space appended).
-void insert_pipeline_text(const PipelineContext& context, const std::string& final_text);
+// The pipeline's own insertion of the final text (normalised, one space
+// appended), with what `prepared` gathered beforehand when it still holds.
+void insert_pipeline_text(const PipelineContext& context, const std::string& final_text,
+                          PastePreparation* prepared = nullptr);
 
 }  // namespace talvero::pipeline

@@ -1,6 +1,7 @@
 #include "pipeline/processing/process_recording.h"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "backend/auth_state.h"
@@ -17,6 +18,7 @@
 #include "pipeline/insertion/text_insertion.h"
 #include "pipeline/processing/transcription_summary.h"
 #include "store/setting_values.h"
+#include "util/guard.h"
 #include "util/log.h"
 #include "util/page_events.h"
 #include "util/unicode.h"
@@ -51,6 +53,9 @@ class Job {
       return;
     }
 
+    // While the recording is recognised, what the paste will need is read
+    // beside it.
+    if (job_.trigger != "manual") preparation_.emplace(context_);
     auto outcome = recognize(context_, recording);
     if (!outcome) {
       report_failure(outcome.error());
@@ -90,13 +95,13 @@ class Job {
     const managers::CapturedAudio& recording = job_.recording;
     const Json item = build_history_item(context_, final_text, recording.samples.size(), recording.sample_rate,
                                          history_extra(cleanup, transcript, final_text));
-    // The entry is written before the paste, so a crash after it keeps the
-    // entry; the wait for the disk comes after the paste.
-    auto pending_sync = save_history_item(context_, item);
+    // The entry goes into the history in memory and the pages are told;
+    // the store file is then written (synced before it replaces the old
+    // one) beside the paste, and the job ends once it is on disk.
+    const Json appended = append_history_item(context_, item);
     emit(util::events::kTranscriptionCompleted, Json(final_text));
-
-    insert_once(final_text);
-    if (pending_sync) (void)pending_sync->sync();
+    util::run_beside(
+        "history save", [&] { store_history_item(context_, appended); }, [&] { insert_once(final_text); });
     // A wake-phrase command typed because the assistant could not be reached:
     // the user is told so in the pill, which hides itself after 2 s.
     if (assistant_offline) {
@@ -126,7 +131,7 @@ class Job {
     if (job_.trigger == "manual") {
       (void)copy_text_to_clipboard(context_, final_text);
     } else {
-      insert_pipeline_text(context_, final_text);
+      insert_pipeline_text(context_, final_text, preparation_ ? &*preparation_ : nullptr);
     }
   }
 
@@ -160,6 +165,7 @@ class Job {
   const managers::ProcessingJob& job_;
   util::EventSink emit_;
   bool follow_up_ = false;
+  std::optional<PastePreparation> preparation_;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ void FakeClipboard::note_thread() {
 std::optional<std::string> FakeClipboard::read_text() {
   note_thread();
   std::lock_guard lock(mutex_);
+  ++reads_;
   if (absent_ || non_text_) return std::nullopt;
   return text_;
 }
@@ -31,12 +32,14 @@ util::Status FakeClipboard::write_text(const std::string& text) {
   text_ = text;
   non_text_ = false;
   writes_.push_back(text);
+  ++owner_changes_;
   return {};
 }
 
 std::optional<std::string> FakeClipboard::read_primary_text() {
   note_thread();
   std::lock_guard lock(mutex_);
+  ++reads_;
   if (absent_) return std::nullopt;
   return primary_;
 }
@@ -47,12 +50,14 @@ util::Status FakeClipboard::write_primary_text(const std::string& text) {
   if (absent_) return util::fail(std::string(kClipboardNotSupportedText));
   if (refusal_) return util::fail("Unknown error while interacting with the clipboard: " + *refusal_);
   primary_ = text;
+  ++owner_changes_;
   return {};
 }
 
 void FakeClipboard::set_primary_text(std::optional<std::string> text) {
   std::lock_guard lock(mutex_);
   primary_ = std::move(text);
+  ++owner_changes_;
 }
 
 std::optional<std::string> FakeClipboard::primary_text() const {
@@ -64,12 +69,14 @@ void FakeClipboard::set_text(std::string text) {
   std::lock_guard lock(mutex_);
   text_ = std::move(text);
   non_text_ = false;
+  ++owner_changes_;
 }
 
 void FakeClipboard::set_non_text() {
   std::lock_guard lock(mutex_);
   text_.reset();
   non_text_ = true;
+  ++owner_changes_;
 }
 
 void FakeClipboard::set_absent(bool absent) {
@@ -100,6 +107,16 @@ bool FakeClipboard::holds_non_text() const {
 std::vector<std::string> FakeClipboard::writes() const {
   std::lock_guard lock(mutex_);
   return writes_;
+}
+
+int FakeClipboard::reads() const {
+  std::lock_guard lock(mutex_);
+  return reads_;
+}
+
+int FakeClipboard::owner_changes() const {
+  std::lock_guard lock(mutex_);
+  return owner_changes_;
 }
 
 int FakeClipboard::off_main_calls() const {

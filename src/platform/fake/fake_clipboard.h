@@ -40,6 +40,11 @@ class FakeClipboard final : public Clipboard {
   bool holds_non_text() const;
   std::vector<std::string> writes() const;  // every stored write, in order
   int off_main_calls() const;
+  // How often either selection got new content (a write, a set, non-text),
+  // as another client watching the owners would see it.
+  int owner_changes() const;
+  // How often either selection was read through the Clipboard interface.
+  int reads() const;
 
  private:
   void note_thread();
@@ -53,6 +58,8 @@ class FakeClipboard final : public Clipboard {
   std::function<bool()> is_main_thread_;
   std::vector<std::string> writes_;
   int off_main_calls_ = 0;
+  int owner_changes_ = 0;
+  int reads_ = 0;
 };
 
 }  // namespace talvero::platform::fake

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "pipeline/pipeline_fixture.h"
+#include "support/disk_order.h"
+#include "support/wait_for.h"
 #include "util/file_io.h"
 
 namespace talvero::pipeline {
@@ -451,19 +453,81 @@ TEST(ProcessRecording, RepeatedRecordingIdIsInsertedOnce) {
   EXPECT_EQ(h.keys->posted().size(), 2 * kPasteKeys.size());
 }
 
-// The store file is written before the paste, so a crash right after the
-// paste still keeps the entry.
-TEST(ProcessRecording, EntryIsInTheStoreFileWhenThePasteRuns) {
+// The entry is in the history before the paste; the store file, written
+// beside the paste, holds it once the job ends, and every replacement of the
+// file installed one already on disk (a power failure keeps the old or the
+// new store, never a short one).
+TEST(ProcessRecording, EntryIsKeptAndTheStoreFileSavedDurably) {
   PipelineHarness h;
   cloud_mode(h);
-  h.backend.answer("POST", "/cloud/transcriptions", cloud_text("kept before the paste"));
-  std::string file_at_paste;
-  h.keys->on_click(platform::ShortcutKey::V, [&] {
-    auto text = util::read_file(h.app_data / "config.json");
-    file_at_paste = text ? text.value() : "";
-  });
+  h.backend.answer("POST", "/cloud/transcriptions", cloud_text("kept beside the paste"));
+  Json history_at_paste;
+  h.keys->on_click(platform::ShortcutKey::V, [&] { history_at_paste = h.history(); });
+  const std::filesystem::path store_file = h.app_data / "config.json";
+  talvero::testing::clear_disk_order();
   process_recording(h.context(), h.job());
-  EXPECT_NE(file_at_paste.find("kept before the paste"), std::string::npos) << file_at_paste;
+
+  ASSERT_EQ(history_at_paste.size(), 1u);
+  EXPECT_EQ(history_at_paste[0]["text"], "kept beside the paste");
+  auto text = util::read_file(store_file);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text.value().find("kept beside the paste"), std::string::npos);
+  EXPECT_GE(talvero::testing::replacements_of(store_file), 1);
+  EXPECT_EQ(talvero::testing::unsafe_replacements(store_file), std::vector<std::string>{});
+}
+
+// What the paste replaces is read ahead while the recording is recognised,
+// and used only while nothing has changed since; otherwise the paste reads
+// it again itself. Either way the previous texts come back after the paste.
+TEST(ProcessRecording, PasteUsesWhatWasReadAheadWhileItHolds) {
+  struct PrepCase {
+    std::string name;
+    platform::PasteStyle style_at_start;
+    std::function<void(PipelineHarness&)> during;  // while the recording is recognised
+    int reads_on_paste;                             // clipboard reads through the main thread
+    std::vector<std::string> keys;
+    std::string restored;
+    std::optional<std::string> primary_restored;
+  };
+  const std::vector<PrepCase> cases = {
+      {"nothing changed", platform::PasteStyle::Standard, nullptr, 0, kPasteKeys, "before", "selected"},
+      {"the user copied meanwhile", platform::PasteStyle::Standard,
+       [](PipelineHarness& h) { h.clipboard->set_text("copied meanwhile"); }, 1, kPasteKeys, "copied meanwhile",
+       "selected"},
+      {"the focus moved to a terminal", platform::PasteStyle::Standard,
+       [](PipelineHarness& h) {
+         h.keys->set_focused_style(platform::PasteStyle::Terminal);
+         h.scout->move_focus();
+       },
+       1, {"open", "press Modifier", "press Shift", "click V", "release Shift", "release Modifier"}, "before",
+       "selected"},
+      {"a window that pastes the primary selection", platform::PasteStyle::PrimarySelection, nullptr, 0,
+       {"open", "press Shift", "click Insert", "release Shift"}, "before", "selected"},
+  };
+  for (const PrepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineHarness h;
+    local_mode(h);
+    h.engine->answer("read ahead");
+    h.clipboard->set_text("before");
+    h.clipboard->set_primary_text("selected");
+    h.keys->set_focused_style(c.style_at_start);
+    h.engine->while_running([&h, &c] {
+      // The change comes once the watch has begun.
+      ASSERT_TRUE(talvero::testing::wait_for([&] { return h.scout->watches() == 1; }));
+      if (c.during) c.during(h);
+    });
+    const int reads_before = h.clipboard->reads();
+    process_recording(h.context(), h.job());
+
+    EXPECT_EQ(h.clipboard->reads() - reads_before, c.reads_on_paste);
+    EXPECT_EQ(h.keys->posted(), c.keys);
+    EXPECT_EQ(h.clipboard->text(), "read ahead ");
+    h.test_app.backend->advance_time(std::chrono::milliseconds(250));
+    h.test_app.backend->drain();
+    EXPECT_EQ(h.clipboard->text(), c.restored);
+    EXPECT_EQ(h.clipboard->primary_text(), c.primary_restored);
+  }
 }
 
 TEST(ProcessRecording, CleanupRequestInLocalMode) {
