@@ -352,7 +352,7 @@ TEST_F(SingleInstanceTest, LockFileOfAnotherUserIsRefusedAtOnce) {
   for (bool sticky : {false, true}) {
     SCOPED_TRACE(sticky ? "sticky folder" : "plain folder");
     const auto folder = talvero::testing::make_temp_dir("shared");
-    if (sticky) ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), sticky ? 01777 : 0755), 0);
     const auto socket = folder / "app_si.sock";
     const auto lock = folder / "app_si.sock.lock";
     std::ofstream(lock) << "";
