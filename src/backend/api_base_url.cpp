@@ -3,15 +3,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "util/unicode.h"
-
 namespace talvero::backend {
 
 namespace {
 
 std::optional<std::string> read_variable(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !util::is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 

@@ -11,7 +11,10 @@ namespace talvero::backend {
 inline constexpr std::string_view kDefaultApiBaseUrl = "https://api.talvero.app";
 
 // `API_BASE_URL`, else `TLV_API_BASE_URL`, else the default. A variable that is
-// set and holds valid UTF-8 is taken unchanged, even when it is empty.
+// set is taken unchanged, even when it is empty or holds bytes that are not
+// UTF-8: such an address is unusable and the request fails with its error,
+// never goes to the default backend (which would get the user's password or
+// refresh token, meant for the address the user chose).
 std::string api_base_url();
 
 }  // namespace talvero::backend

@@ -6,6 +6,7 @@
 
 #include "backend/http_status.h"
 #include "util/unicode.h"
+#include "util/url_text.h"
 
 namespace talvero::backend {
 
@@ -28,7 +29,10 @@ std::string_view kind_text(HttpErrorKind kind, std::optional<int> status) {
 
 HttpError::HttpError(HttpErrorKind kind, std::optional<std::string> url, std::string cause,
                      bool no_answer)
-    : kind_(kind), url_(std::move(url)), cause_(std::move(cause)), no_answer_(no_answer) {}
+    : kind_(kind), cause_(std::move(cause)), no_answer_(no_answer) {
+  // The URL reaches error texts that pages show: without its user information.
+  if (url) url_ = util::without_url_user_info(*url);
+}
 
 HttpError HttpError::status_error(int status, std::string url) {
   HttpError error(HttpErrorKind::status, std::move(url));

@@ -23,6 +23,7 @@ class HttpError {
   static HttpError status_error(int status, std::string url);
 
   HttpErrorKind kind() const { return kind_; }
+  // Without its user information ("ann:secret@").
   const std::optional<std::string>& url() const { return url_; }
   std::optional<int> status() const { return status_; }
   // The transport's description of what went wrong, without the URL; empty

@@ -6,6 +6,7 @@
 
 #include "util/curl_easy.h"
 #include "util/guard.h"
+#include "util/unicode.h"
 
 namespace talvero::backend {
 
@@ -229,7 +230,11 @@ HttpResult<HttpResponse> outcome(const util::CurlEasy& handle, CURLcode code, co
 
 HttpResult<HttpResponse> send_request(const ApiRequest& request, FailingBody failing_body) {
   const std::string& url = request.url();
-  if (!util::sendable_scheme(url)) return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
+  // An address that is not UTF-8 (a mistyped environment value) is no URL:
+  // libcurl would still look some host name up from its bytes.
+  if (!util::is_valid_utf8(url) || !util::sendable_scheme(url)) {
+    return HttpError(HttpErrorKind::builder, std::nullopt, "invalid URL");
+  }
 
   std::string method(method_name(request.method()));
   Body body = body_of(request, method);

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "framework/invoke.h"
+#include "util/url_text.h"
 
 namespace talvero::framework {
 
@@ -48,7 +49,8 @@ void Responder::resolve(util::Json value) {
 }
 
 void Responder::reject(std::string error_text) {
-  [[maybe_unused]] bool first = state_ && state_->answer(false, std::move(error_text));
+  // Error texts are shown to the user: no address in them keeps its password.
+  [[maybe_unused]] bool first = state_ && state_->answer(false, util::without_url_user_info(error_text));
   assert(first && "a call is answered once");
 }
 

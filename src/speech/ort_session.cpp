@@ -1,8 +1,9 @@
 #include "speech/ort_session.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include "util/launch_environment.h"
 
 namespace talvero::speech::ort {
 
@@ -16,9 +17,10 @@ namespace {
 // the exit handlers freed it. ORT_DISABLE_TELEMETRY keeps the client from
 // starting at all; the library reads it when the first environment is made.
 // It is set while static objects are built, before any thread exists that
-// could read the environment at the same time. Remove once the library joins
-// its own threads before it frees their data.
-[[maybe_unused]] const bool telemetry_disabled = setenv("ORT_DISABLE_TELEMETRY", "1", 1) == 0;
+// could read the environment at the same time, and kept from the programs the
+// application launches (util/launch_environment.h). Remove once the library
+// joins its own threads before it frees their data.
+[[maybe_unused]] const bool telemetry_disabled = util::set_process_only_variables();
 
 // One environment serves every session of the process. It is created on first
 // use and kept: the detached worker may still hold sessions at exit.

@@ -9,11 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "util/file_io.h"
+#include "util/launch_environment.h"
 #include "util/unique_fd.h"
-
-extern char** environ;
 
 namespace talvero::speech {
 
@@ -88,8 +88,13 @@ util::Result<ProgramOutput> run_program(const std::vector<std::string>& argument
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  const auto environment = util::launch_environment();
+  std::vector<char*> envp;
+  for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), envp.data());
   if (spawned != 0) return util::fail(util::os_error_text(spawned));
   out.value().write.reset();
   err.value().write.reset();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "util/clip_text.h"
+#include "util/url_text.h"
 
 namespace talvero::util {
 
@@ -20,7 +21,8 @@ constexpr std::size_t kMaxLogLineBytes = 1000;
 
 void log_line(std::string_view message) {
   const int saved_errno = errno;  // a log line between a failing call and its error text must not change it
-  std::string line = clip_utf8(message, kMaxLogLineBytes);
+  // Addresses lose their user information: a log line never shows a password.
+  std::string line = clip_utf8(without_url_user_info(message), kMaxLogLineBytes);
   line.push_back('\n');
   // One write(2) for the whole line: lines of different threads never mix
   // (for pipes up to PIPE_BUF bytes that is guaranteed; a terminal or file

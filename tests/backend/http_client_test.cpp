@@ -117,6 +117,39 @@ TEST_F(HttpClientTest, EmptyBaseUrlIsABuilderError) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// A value that is not UTF-8 is an unusable address, never "unset": the
+// request must not go to the default backend (or the other variable's) with
+// the user's password or refresh token.
+TEST_F(HttpClientTest, BaseUrlThatIsNotUtf8IsABuilderError) {
+  setenv("TLV_API_BASE_URL", server.base_url().c_str(), 1);
+  for (const char* name : {"API_BASE_URL", "TLV_API_BASE_URL"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "TLV_API_BASE_URL") unsetenv("API_BASE_URL");
+    setenv(name, (server.base_url() + "\xff").c_str(), 1);
+    EXPECT_NE(api_request(HttpMethod::get, "/me").url().find("\xff"), std::string::npos);
+    auto result = send_account_request(api_request(HttpMethod::post, "/auth/login"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "builder error");
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// The form shows the error text: the password of the address is not in it.
+TEST_F(HttpClientTest, ErrorTextsShowNoPasswordOfTheAddress) {
+  const std::string host = server.base_url().substr(std::string("http://").size());
+  setenv("API_BASE_URL", ("http://ann:s3cret@" + host).c_str(), 1);
+  server.answer("POST", "/auth/signup", {422, R"({"error":"weak"})"});
+  auto rejected = send_account_request(api_request(HttpMethod::post, "/auth/signup"));
+  ASSERT_FALSE(rejected.ok());
+  EXPECT_EQ(rejected.error().text(), "HTTP status client error (422 Unprocessable Entity) for url (" + url("/auth/signup") + ")");
+
+  const std::string closed = "127.0.0.1:" + std::to_string(FakeBackend::closed_port());
+  setenv("API_BASE_URL", ("http://ann:s3cret@" + closed).c_str(), 1);
+  auto unreachable = send_account_request(api_request(HttpMethod::post, "/auth/signup"));
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_EQ(unreachable.error().text(), "error sending request for url (http://" + closed + "/auth/signup)");
+}
+
 TEST_F(HttpClientTest, HeaderWithLineBreakIsABuilderError) {
   ApiRequest request = api_request(HttpMethod::get, "/me");
   request.bearer_token("abc\r\nX-Injected: 1");

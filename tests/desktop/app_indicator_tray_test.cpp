@@ -14,6 +14,8 @@
 #include "app/default_window_icon.h"
 #include "framework/gtk/app_indicator_tray.h"
 #include "gtk_test_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_home.h"
 
 namespace talvero::framework::gtk {
 namespace {
@@ -51,6 +53,24 @@ TEST(AppIndicatorTray, ShowsMenuAndRunsItems) {
     EXPECT_TRUE(tray.activate_item("open"));
   }
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the icon folder is removed with the tray";
+}
+
+// The icon folder goes into the runtime folder only when it passes the same
+// check as the single-instance socket's: ours, mode 0700.
+TEST(AppIndicatorTray, IconFolderIsInTheRuntimeFolderOnlyWhenItIsPrivate) {
+  TALVERO_REQUIRE_DISPLAY();
+  const auto runtime = talvero::testing::make_temp_dir("tray-runtime");
+  talvero::testing::ScopedEnv env("XDG_RUNTIME_DIR", runtime.c_str());
+  struct Case {
+    std::filesystem::perms mode;
+    std::filesystem::path parent;
+  };
+  for (const auto& c : {Case{std::filesystem::perms::all, g_get_tmp_dir()}, Case{std::filesystem::perms::owner_all, runtime}}) {
+    std::filesystem::permissions(runtime, c.mode);
+    AppIndicatorTray tray;
+    ASSERT_TRUE(tray.show(red_square(), "Talvero", {}, nullptr));
+    EXPECT_EQ(tray.icon_folder().parent_path(), c.parent);
+  }
 }
 
 // The default icon comes with a PNG made at build time, which the tray writes

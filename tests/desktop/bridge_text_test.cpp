@@ -68,26 +68,61 @@ TEST(BridgeMessage, ReplyEnvelopes) {
   EXPECT_EQ(reply_envelope_text(false, "Command x not found"), R"({"error":"Command x not found","ok":false})");
 }
 
-TEST(KeptReplies, LargeEnvelopesAreFetchedOnceAndOnlyTheLatestAreKept) {
+// The token of the fetch envelope `page` was answered with; empty when the envelope came as it is.
+std::string fetch_token(KeptReplies& kept, PageId page, const std::string& envelope) {
+  auto answer = util::parse_json(page_answer_text(kept, page, envelope));
+  if (!answer || !answer.value().contains("fetch")) return {};
+  return answer.value()["fetch"].get<std::string>();
+}
+
+// A page that asked for many large answers at once (a long history reloaded
+// on every dictation) gets every one of them, however many wait.
+TEST(KeptReplies, LargeEnvelopesWaitUntilFetchedOnce) {
   KeptReplies kept;
+  const PageId page = kept.open_page();
   const std::string small(kFetchedReplyBytes - 1, 'a');
-  EXPECT_EQ(page_answer_text(kept, small), small);
+  EXPECT_EQ(page_answer_text(kept, page, small), small);
 
   std::vector<std::string> tokens;
-  for (std::size_t i = 0; i <= KeptReplies::kMaxKept; ++i) {
-    const std::string large = std::to_string(i) + std::string(kFetchedReplyBytes, 'b');
-    auto answer = util::parse_json(page_answer_text(kept, large));
-    ASSERT_TRUE(answer && answer.value().contains("fetch")) << i;
-    tokens.push_back(answer.value()["fetch"].get<std::string>());
-    EXPECT_EQ(tokens.back().size(), 32u);
+  for (int i = 0; i < 40; ++i) {
+    tokens.push_back(fetch_token(kept, page, std::to_string(i) + "-" + std::string(kFetchedReplyBytes, 'b')));
+    ASSERT_EQ(tokens.back().size(), 32u) << i;
   }
-  // One more than fit: the oldest went; the others are there, once each.
-  EXPECT_EQ(kept.take(tokens.front()), std::nullopt);
-  const auto last = kept.take(tokens.back());
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->substr(0, 2), std::to_string(KeptReplies::kMaxKept) + "b");
+  for (int i = 0; i < 40; ++i) {
+    const auto envelope = kept.take(tokens[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(envelope) << i;
+    EXPECT_TRUE(envelope->starts_with(std::to_string(i) + "-b")) << i;
+  }
   EXPECT_EQ(kept.take(tokens.back()), std::nullopt);
   EXPECT_EQ(kept.take(""), std::nullopt);
+}
+
+TEST(KeptReplies, APageThatGoesAwayTakesItsEnvelopesWithIt) {
+  KeptReplies kept;
+  const PageId gone = kept.open_page();
+  const PageId staying = kept.open_page();
+  const std::string large(kFetchedReplyBytes, 'c');
+  const auto token_gone = fetch_token(kept, gone, large);
+  const auto token_staying = fetch_token(kept, staying, large);
+  ASSERT_FALSE(token_gone.empty());
+  kept.close_page(gone);
+  EXPECT_EQ(kept.take(token_gone), std::nullopt);
+  EXPECT_EQ(kept.take(token_staying), large);
+  // An answer that arrives after its page went is sent as it is, not kept.
+  EXPECT_EQ(page_answer_text(kept, gone, large), large);
+}
+
+// The bytes waiting are bounded: past the bound an envelope is answered
+// directly, and nothing waiting is dropped to make room.
+TEST(KeptReplies, PastTheByteBoundEnvelopesAreAnsweredDirectly) {
+  KeptReplies kept;
+  const PageId page = kept.open_page();
+  const std::string quarter(KeptReplies::kMaxKeptBytes / 4, 'd');
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 4; ++i) tokens.push_back(fetch_token(kept, page, quarter));
+  EXPECT_EQ(page_answer_text(kept, page, std::string(kFetchedReplyBytes, 'e')), std::string(kFetchedReplyBytes, 'e'));
+  for (const auto& token : tokens) EXPECT_EQ(kept.take(token), quarter);
+  EXPECT_EQ(fetch_token(kept, page, quarter).size(), 32u);  // room again once fetched
 }
 
 TEST(NavigationPolicy, KeepsPagesOnOurOrigin) {

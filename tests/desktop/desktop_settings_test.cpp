@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "support/scoped_env.h"
+#include "util/file_io.h"
+#include "util/launch_environment.h"
 #include "support/temp_home.h"
 #include "support/wait_for.h"
 
@@ -25,6 +28,7 @@ struct Entry {
   const char* id;
   bool in_user_folder = false;
   const char* extra = "";  // more lines of the [Desktop Entry] group
+  const char* exec = nullptr;  // RECORD stands for its launch record; none: touch RECORD
 };
 
 struct Case {
@@ -48,9 +52,19 @@ class FakeDesktop {
   void install(const Entry& entry) const {
     const auto folder = root_ / (entry.in_user_folder ? "user" : "system") / "applications";
     fs::create_directories(folder);
-    std::ofstream(folder / entry.id) << "[Desktop Entry]\nType=Application\nName=" << entry.id
-                                     << "\nExec=/usr/bin/touch " << (root_ / "launched" / entry.id).string() << "\n"
-                                     << entry.extra;
+    const std::string record = (root_ / "launched" / entry.id).string();
+    std::string exec = entry.exec ? entry.exec : "/usr/bin/touch RECORD";
+    for (auto at = exec.find("RECORD"); at != std::string::npos; at = exec.find("RECORD", at + record.size())) {
+      exec.replace(at, 6, record);
+    }
+    std::ofstream(folder / entry.id) << "[Desktop Entry]\nType=Application\nName=" << entry.id << "\nExec=" << exec
+                                     << "\n" << entry.extra;
+  }
+
+  // What an entry's Exec wrote to its launch record.
+  std::string read(const std::string& id) const {
+    auto text = util::read_file(root_ / "launched" / id);
+    return text ? text.value() : "";
   }
 
   std::vector<std::string> launched() const {
@@ -109,6 +123,24 @@ TEST(DesktopSettings, OpensTheEntryChosenForTheDesktop) {
     ASSERT_TRUE(talvero::testing::wait_for([&] { return !desktop.launched().empty(); }));
     EXPECT_EQ(desktop.launched(), std::vector<std::string>{*c.launched});
   }
+}
+
+// The speech library's switch, set for this process alone, must not reach the
+// programs the application starts: they get the environment it started with.
+TEST(DesktopSettings, LaunchedProgramsDoNotInheritTheProcessOnlyVariables) {
+  ASSERT_TRUE(util::set_process_only_variables());
+  ASSERT_STREQ(std::getenv("ORT_DISABLE_TELEMETRY"), "1");
+  FakeDesktop desktop;
+  ScopedEnv current("XDG_CURRENT_DESKTOP", "GNOME");
+  ScopedEnv marker("TLV_TEST_MARKER", "inherited");
+  // Written aside and moved in place, so the record appears whole.
+  desktop.install({"gnome-sound-panel.desktop", false, "", "/bin/sh -c \"env > RECORD.part && mv RECORD.part RECORD\""});
+
+  ASSERT_TRUE(open_desktop_settings(SettingsPage::sound_input).ok());
+  ASSERT_TRUE(talvero::testing::wait_for([&] { return !desktop.read("gnome-sound-panel.desktop").empty(); }));
+  const auto environment = desktop.read("gnome-sound-panel.desktop");
+  EXPECT_NE(environment.find("TLV_TEST_MARKER=inherited\n"), std::string::npos);
+  EXPECT_EQ(environment.find("ORT_DISABLE_TELEMETRY"), std::string::npos) << environment;
 }
 
 TEST(DesktopSettings, ErrorsSayWhatToInstall) {

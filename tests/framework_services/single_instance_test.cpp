@@ -7,11 +7,14 @@
 #include <latch>
 #include <optional>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "framework/services/file_lock.h"
 #include "framework/test_app.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -271,6 +274,14 @@ TEST(CheckPeerUid, AcceptsOurUserAndRefusesAnother) {
 // other user of the machine from starting: the path must name the user.
 TEST(SingleInstanceSocketPath, IsPerUser) {
   const auto runtime = talvero::testing::make_temp_dir("runtime");
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  // The base-directory rules ask for mode 0700: a folder others may enter or
+  // write to is no place for the socket (or the tray's icons).
+  const auto open_to_all = talvero::testing::make_temp_dir("runtime-open");
+  std::filesystem::permissions(open_to_all, std::filesystem::perms::all);
+  const auto readable = talvero::testing::make_temp_dir("runtime-readable");
+  std::filesystem::permissions(readable, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec);
   const auto file = runtime / "not-a-folder";
   std::ofstream(file) << "x";
   const std::string in_tmp = "/tmp/org_my_app_" + std::to_string(::getuid()) + "_si.sock";
@@ -286,6 +297,8 @@ TEST(SingleInstanceSocketPath, IsPerUser) {
       {"a relative value", "runtime", in_tmp},
       {"a file, not a folder", file.string(), in_tmp},
       {"a folder that does not exist", (runtime / "gone").string(), in_tmp},
+      {"a folder of mode 0777", open_to_all.string(), in_tmp},
+      {"a folder of mode 0750", readable.string(), in_tmp},
   };
   for (const auto& c : cases) {
     talvero::testing::ScopedEnv env("XDG_RUNTIME_DIR", c.runtime_dir ? c.runtime_dir->c_str() : nullptr);
@@ -297,6 +310,68 @@ TEST(SingleInstanceSocketPath, IsPerUser) {
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     talvero::testing::ScopedEnv env("XDG_RUNTIME_DIR", foreign.c_str());
     EXPECT_EQ(single_instance_socket_path("org.my-app"), in_tmp);
+  }
+}
+
+// The lock in a shared folder (/tmp, without a runtime folder): a lock held by
+// a hung process, or a lock file another user made and holds, must neither
+// hang a start nor a quit.
+TEST(FileLock, GivesUpOnAHeldLockWithinTheBound) {
+  const auto path = talvero::testing::make_temp_dir("lock") / "app.lock";
+  {
+    auto held = FileLock::acquire(path, 1s);
+    ASSERT_TRUE(held.ok()) << held.error();
+
+    const auto started = std::chrono::steady_clock::now();
+    auto second = FileLock::acquire(path, 300ms);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(),
+              "Another process held the lock file " + path.string() + " for 300 ms; gave up waiting for it");
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 3s);
+  }
+  EXPECT_TRUE(FileLock::acquire(path, 300ms).ok());
+}
+
+TEST(FileLock, TakesBackAnOwnLockFileOthersCouldOpen) {
+  const auto path = talvero::testing::make_temp_dir("lock") / "app.lock";
+  std::ofstream(path) << "";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_all | std::filesystem::perms::others_all);
+  ASSERT_TRUE(FileLock::acquire(path, 300ms).ok());
+  struct stat info {};
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SingleInstanceTest, LockFileOfAnotherUserIsRefusedAtOnce) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  // In a plain folder, and in a sticky folder open to all as /tmp is (where
+  // the system may refuse to open another user's file at all).
+  for (bool sticky : {false, true}) {
+    SCOPED_TRACE(sticky ? "sticky folder" : "plain folder");
+    const auto folder = talvero::testing::make_temp_dir("shared");
+    ASSERT_EQ(::chmod(folder.c_str(), sticky ? 01777 : 0755), 0);
+    const auto socket = folder / "app_si.sock";
+    const auto lock = folder / "app_si.sock.lock";
+    std::ofstream(lock) << "";
+    ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+    // The other user holds it.
+    UniqueFd theirs(::open(lock.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(theirs.valid());
+    ASSERT_EQ(::flock(theirs.get(), LOCK_EX), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto status = SingleInstance(socket, nullptr, run_at_once).init(AppHandle{});
+    ASSERT_FALSE(status.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_EQ(status.error(), "The lock file " + lock.string() +
+                                  " belongs to another user (user id 65534), who can keep this application from "
+                                  "starting; it was left in place. Have it removed, or set XDG_RUNTIME_DIR to a "
+                                  "folder of your own with mode 0700");
+    EXPECT_TRUE(std::filesystem::exists(lock));
   }
 }
 

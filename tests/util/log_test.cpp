@@ -1,4 +1,5 @@
 #include "util/log.h"
+#include "util/url_text.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,31 @@ TEST(LogLine, CutsALongMessage) {
   EXPECT_LE(line.size(), 1001u);
   EXPECT_TRUE(line.starts_with(message.substr(0, 900)));
   EXPECT_TRUE(line.ends_with("x\xE2\x80\xA6\n"));
+}
+
+TEST(UrlUserInfo, IsTakenOutOfEveryAddressInAText) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"error sending request for url (http://ann:pw@host:8080/auth/login)",
+       "error sending request for url (http://host:8080/auth/login)"},
+      {"https://ann@host", "https://host"},
+      {"http://a:p@w@host/x?next=http://b:q@other#f", "http://host/x?next=http://other#f"},  // the last "@" ends it
+      {"from http://u:p@one to http://two/path, then https://v:s@three", "from http://one to http://two/path, then https://three"},
+      {"a mail address ann@example.com and http://host/@path", "a mail address ann@example.com and http://host/@path"},
+      {"http://host?q=a@b", "http://host?q=a@b"},
+      {"no address at all", "no address at all"},
+      {"ends with ://", "ends with ://"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_url_user_info(c.in), c.out) << c.in;
+}
+
+TEST(LogLine, ShowsNoPasswordOfAnAddress) {
+  EXPECT_EQ(logged("[auth] refresh failed for url (http://ann:secret@host/auth/refresh)"),
+            "[auth] refresh failed for url (http://host/auth/refresh)\n");
 }
 
 }  // namespace

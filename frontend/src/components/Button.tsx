@@ -1,6 +1,6 @@
 import type { ButtonHTMLAttributes } from "react";
 import { cx } from "./cx";
-import { FOCUS_RING } from "./focusRing";
+import { FOCUS_RING, FOCUS_RING_ON_BLUE } from "./focusRing";
 
 export type ButtonVariant = "primary" | "secondary" | "ghost" | "link" | "destructive";
 
@@ -22,7 +22,7 @@ export function Button({ variant = "primary", className, type = "button", ...pro
       type={type}
       className={cx(
         "inline-flex items-center justify-center gap-2 rounded-md px-4 py-2 text-sm font-medium transition-colors",
-        FOCUS_RING,
+        variant === "primary" ? FOCUS_RING_ON_BLUE : FOCUS_RING,
         "disabled:pointer-events-none disabled:opacity-50",
         VARIANTS[variant],
         className,

@@ -6,4 +6,4 @@ export { Switch, type SwitchProps } from "./Switch";
 export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
 export { clipForDisplay } from "./clipText";
 export { cx } from "./cx";
-export { FOCUS_RING } from "./focusRing";
+export { FOCUS_RING, FOCUS_RING_ON_BLUE } from "./focusRing";

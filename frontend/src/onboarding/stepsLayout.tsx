@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { ArrowLeft } from "lucide-react";
 import logoUrl from "../assets/logo.svg";
-import { FOCUS_RING, cx } from "../components";
+import { FOCUS_RING, FOCUS_RING_ON_BLUE, cx } from "../components";
 import { LAST_STEP } from "./nextOnboardingStep";
 
 export interface StepsLayoutProps {
@@ -75,7 +75,7 @@ export function StepsLayout({
               disabled={!canContinue}
               className={cx(
                 "rounded-lg bg-tlv-blue px-5 py-2 text-sm font-medium text-white",
-                FOCUS_RING,
+                FOCUS_RING_ON_BLUE,
                 !canContinue && "opacity-40",
               )}
             >

@@ -260,6 +260,44 @@ describe("refreshing the account state", () => {
     expect(sent("refresh_auth_state_force")).toHaveLength(3);
   });
 
+  // The window comes back (shown, then focused) after a forced refresh fell due
+  // while it was hidden, with or without a refresh still waiting for its answer.
+  it.each([
+    ["no refresh running", false],
+    ["a focus refresh still waiting for its answer", true],
+  ])("runs one due forced refresh when the page shows again, with %s", async (_, waiting) => {
+    let visibility: DocumentVisibilityState = "visible";
+    vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
+    const answers: ((state: unknown) => void)[] = [];
+    const { sent } = await mounted({
+      refresh_auth_state: () => new Promise((resolve) => answers.push(resolve)),
+    });
+    answers.shift()?.({ authenticated: true }); // the load's refresh, outside the running mark
+    const forcedRefreshes = () => sent("refresh_auth_state_force").length;
+
+    await pass(10 * 60_000);
+    if (waiting) await focus();
+    const plainBefore = sent("refresh_auth_state").length;
+    visibility = "hidden";
+    document.dispatchEvent(new Event("visibilitychange"));
+    await pass(45 * 60_000);
+
+    visibility = "visible";
+    document.dispatchEvent(new Event("visibilitychange"));
+    await focus();
+    expect(forcedRefreshes()).toBe(waiting ? 0 : 1);
+    answers.shift()?.({ authenticated: true });
+    await pass(0);
+    expect(forcedRefreshes()).toBe(1);
+    // The forced refresh took the plain one's place; the focus after it is throttled.
+    expect(sent("refresh_auth_state")).toHaveLength(plainBefore);
+
+    await pass(29 * 60_000);
+    expect(forcedRefreshes()).toBe(1);
+    await pass(60_000);
+    expect(forcedRefreshes()).toBe(2);
+  });
+
   it("counts the forced refresh's start for the focus throttle and keeps its answer", async () => {
     const forced = { authenticated: true, offline: false, needsOnboarding: false, user: { email: "new@example.com" } };
     const { sent, result } = await mounted({ refresh_auth_state_force: forced });

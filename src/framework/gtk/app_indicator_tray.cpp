@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/services/paths.h"
 #include "util/guard.h"
 
 namespace talvero::framework::gtk {
@@ -16,10 +17,10 @@ namespace {
 constexpr const char* kIndicatorId = "talvero";
 constexpr const char* kItemIdKey = "talvero-tray-item-id";
 
-// $XDG_RUNTIME_DIR is private to the user; the system temp folder otherwise.
+// The user's private runtime folder when it passes the check; the system temp
+// folder otherwise (the icon folder is made there under a name nobody can guess).
 std::filesystem::path runtime_folder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && std::filesystem::is_directory(runtime)) return runtime;
+  if (auto runtime = runtime_dir()) return *runtime;
   return g_get_tmp_dir();
 }
 

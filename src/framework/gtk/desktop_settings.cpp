@@ -10,6 +10,7 @@
 #include "framework/services/paths.h"
 #include "framework/services/settings_pages.h"
 #include "util/glib_owners.h"
+#include "util/launch_context.h"
 
 namespace talvero::framework::gtk {
 
@@ -42,7 +43,7 @@ util::Status open_desktop_settings(SettingsPage page) {
   for (const auto& id : settings_page_entries(page, desktop ? desktop : "")) {
     auto info = find_entry(id);
     if (!info) continue;
-    util::GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    auto context = util::launch_context();
     GError* raw_error = nullptr;
     if (g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &raw_error)) return {};
     util::GErrorPtr error(raw_error);

@@ -8,6 +8,7 @@
 #include "framework/gtk/desktop_settings.h"
 #include "framework/services/url_policy.h"
 #include "util/glib_owners.h"
+#include "util/launch_context.h"
 
 namespace talvero::framework::gtk {
 
@@ -15,7 +16,8 @@ namespace {
 
 util::Status launch_default_for_uri(const std::string& uri) {
   GError* raw_error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
+  auto context = util::launch_context();
+  if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw_error)) return {};
   util::GErrorPtr error(raw_error);
   return util::fail(error ? std::string(error->message) : "could not open " + uri);
 }

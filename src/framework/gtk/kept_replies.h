@@ -8,12 +8,13 @@
 // small pieces between other main-thread work.
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include "util/result.h"
 
@@ -25,28 +26,47 @@ inline constexpr std::size_t kFetchedReplyBytes = 64 * 1024;
 // Where the page scheme serves a kept envelope: this prefix and the token.
 inline constexpr std::string_view kKeptReplyPath = "/.bridge-reply/";
 
+// One page load of a web view: its envelopes go when it goes.
+using PageId = std::uint64_t;
+
 class KeptReplies {
  public:
-  // A page that goes away before it fetches leaves its envelopes behind, so
-  // only the latest few are kept.
-  static constexpr std::size_t kMaxKept = 8;
+  // An envelope stays until its page fetches it or goes away, however many
+  // are waiting. The bytes kept are bounded instead: past this, an envelope is
+  // answered directly (slower, never lost).
+  static constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
+
+  // Main thread. A page load starts: its envelopes may be kept from now on.
+  PageId open_page();
+  // Main thread. The page went away (reloaded, navigated, window closed): its
+  // envelopes are dropped and none is kept for it any more.
+  void close_page(PageId page);
 
   // Any thread. Answers the token the page fetches the envelope with (128
-  // random bits as hexadecimal), or why none could be made; the envelope is
-  // taken only when a token was made.
-  util::Result<std::string> keep(std::string&& envelope_text);
+  // random bits as hexadecimal), or why it is not kept; the envelope is taken
+  // only when a token is answered.
+  util::Result<std::string> keep(PageId page, std::string&& envelope_text);
   // Any thread. The envelope, once; nothing for an unknown or taken token.
   std::optional<std::string> take(std::string_view token);
 
  private:
+  struct Kept {
+    std::string token;
+    PageId page;
+    std::string envelope;
+  };
+
   std::mutex mutex_;
-  std::deque<std::pair<std::string, std::string>> kept_;  // token, envelope; oldest first
+  PageId next_page_ = 1;
+  std::set<PageId> open_pages_;
+  std::vector<Kept> kept_;
+  std::size_t kept_bytes_ = 0;
 };
 
-// What a page is answered for `envelope_text`: the envelope itself while it is
-// small; otherwise it is kept and the page gets the small envelope that tells
-// its bridge to fetch it ({"fetch": token}). Should no token be made, the
+// What page `page` is answered for `envelope_text`: the envelope itself while
+// it is small; otherwise it is kept and the page gets the small envelope that
+// tells its bridge to fetch it ({"fetch": token}). Should it not be kept, the
 // envelope is answered as it is: slower, never lost.
-std::string page_answer_text(KeptReplies& kept, std::string envelope_text);
+std::string page_answer_text(KeptReplies& kept, PageId page, std::string envelope_text);
 
 }  // namespace talvero::framework::gtk

@@ -42,15 +42,17 @@ void answer_script_message(WebKitScriptMessageReply* reply, JSCContext* context,
 }
 
 PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
-                          std::weak_ptr<MainTaskQueue> main_queue, std::shared_ptr<KeptReplies> kept_replies) {
+                          std::weak_ptr<MainTaskQueue> main_queue, std::shared_ptr<KeptReplies> kept_replies,
+                          PageId page) {
   auto pending = std::make_shared<PendingReply>(reply, context);
-  return [pending = std::move(pending), main_queue = std::move(main_queue), kept_replies = std::move(kept_replies)](
+  return [pending = std::move(pending), main_queue = std::move(main_queue), kept_replies = std::move(kept_replies),
+          page](
              bool ok, util::Json value_or_error) mutable {
     auto queue = main_queue.lock();
     if (!queue) return;
     // The text is made by the answering thread, so a command that answers
     // from its own thread leaves only the hand-over to the main thread.
-    std::string text = page_answer_text(*kept_replies, reply_envelope_text(ok, value_or_error));
+    std::string text = page_answer_text(*kept_replies, page, reply_envelope_text(ok, value_or_error));
     // The reference moves into the task, so it is released on the main thread.
     queue->post([pending = std::move(pending), text = std::move(text)] { pending->answer(text); });
   };

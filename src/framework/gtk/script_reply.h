@@ -18,9 +18,10 @@ void answer_script_message(WebKitScriptMessageReply* reply, JSCContext* context,
                            const util::Json& value_or_error);
 
 // A PageReply callable from any thread; the answer is posted to the main
-// thread. A large answer is kept in `kept_replies` for the page to fetch.
+// thread. A large answer is kept in `kept_replies` for page `page` to fetch.
 // Dropped without a call, the page's promise is rejected by WebKit.
 PageReply make_page_reply(WebKitScriptMessageReply* reply, JSCContext* context,
-                          std::weak_ptr<MainTaskQueue> main_queue, std::shared_ptr<KeptReplies> kept_replies);
+                          std::weak_ptr<MainTaskQueue> main_queue, std::shared_ptr<KeptReplies> kept_replies,
+                          PageId page);
 
 }  // namespace talvero::framework::gtk

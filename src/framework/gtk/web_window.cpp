@@ -42,6 +42,7 @@ util::Result<std::unique_ptr<WebWindow>> WebWindow::create(const NewWindow& requ
 }
 
 WebWindow::~WebWindow() {
+  setup_.kept_replies->close_page(page_);
   // No callback may reach this object once it is gone.
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -92,6 +93,8 @@ void WebWindow::build(const std::string& url) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(&WebWindow::on_create), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+  page_ = setup_.kept_replies->open_page();
   if (config_.panel) g_signal_connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_panel_click), this);
   g_signal_connect(widget, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
   if (config_.transparent) make_transparent();
@@ -235,6 +238,14 @@ void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   });
 }
 
+// A new page load: the answers the old page did not fetch go with it.
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* self = static_cast<WebWindow*>(data);
+  self->setup_.kept_replies->close_page(self->page_);
+  self->page_ = self->setup_.kept_replies->open_page();
+}
+
 // WebKit does not say which frame sent a message: sub-frames see the handler
 // too. Only the top frame gets the bridge script and its key, and the
 // navigation lock keeps every frame on our origin, so a message carrying the
@@ -268,7 +279,7 @@ void WebWindow::receive_message(JSCValue* value, WebKitScriptMessageReply* reply
   request.key = std::move(message.value().key);
   request.cmd = std::move(message.value().cmd);
   request.payload = std::move(message.value().payload);
-  auto page_reply = make_page_reply(reply, context, setup_.main_queue, setup_.kept_replies);
+  auto page_reply = make_page_reply(reply, context, setup_.main_queue, setup_.kept_replies, page_);
   if (setup_.on_request) {
     setup_.on_request(std::move(request), std::move(page_reply));
   } else {

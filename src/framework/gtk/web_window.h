@@ -65,6 +65,7 @@ class WebWindow {
   void make_transparent();
 
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -81,6 +82,8 @@ class WebWindow {
   util::GObjectPtr<WebKitUserContentManager> content_manager_;
   util::GObjectPtr<WebKitWebView> view_;
   bool destroyed_ = false;
+  // The page now loaded, whose large answers wait in the kept replies.
+  PageId page_ = 0;
   bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and RefuseFocus or Hide
   PanelFocus panel_focus_;
 };

@@ -66,7 +66,11 @@ std::optional<std::filesystem::path> runtime_dir() {
   const char* value = non_empty_env("XDG_RUNTIME_DIR");
   if (!value || !std::filesystem::path(value).is_absolute()) return std::nullopt;
   struct stat info {};
-  if (::lstat(value, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return std::nullopt;
+  // The base-directory rules: owned by the user, and only the user may use it.
+  if (::lstat(value, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 07777) != 0700) {
+    return std::nullopt;
+  }
   return std::filesystem::path(value);
 }
 

@@ -34,8 +34,10 @@ std::vector<std::filesystem::path> data_dirs();
 util::Result<std::filesystem::path> config_home();
 
 // $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user's
-// own; none otherwise (unset, relative, missing, or another user's, as it is
-// when the variable was inherited across a change of user).
+// own with mode 0700, as the base-directory rules ask; none otherwise (unset,
+// relative, missing, open to others, or another user's, as it is when the
+// variable was inherited across a change of user). Whatever keeps files there
+// uses this one check and its own fallback when it fails.
 std::optional<std::filesystem::path> runtime_dir();
 
 // The application's data folder: <data home>/<identifier>.

@@ -1,6 +1,7 @@
 #include "framework/services/single_instance.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,10 @@ namespace {
 
 // How long a second launch waits for the running instance to take its message.
 constexpr timeval kSendTimeout{2, 0};
+// How long a launch or a quit waits for another launch's lock on the socket. A
+// holder keeps it for one hand-over at most (bounded by kSendTimeout); a lock
+// held longer belongs to a process that hangs, and nothing waits on it for ever.
+constexpr std::chrono::milliseconds kLockWait{5000};
 // Rounds of connect-then-bind. A round repeats only when a program that does
 // not take the lock bound the path between a refused connect and our bind.
 constexpr int kAttempts = 3;
@@ -152,7 +157,7 @@ util::Status SingleInstance::init(AppHandle app) {
   app_ = app.weak();
   auto address = socket_address(socket_path_);
   if (!address) return util::fail(address.error());
-  auto lock = FileLock::acquire(lock_path(socket_path_));
+  auto lock = FileLock::acquire(lock_path(socket_path_), kLockWait);
   if (!lock) return util::fail(lock.error());
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -240,7 +245,7 @@ void SingleInstance::cleanup() {
   inbox_.reset();  // stops accepting and closes the socket
   // Under the lock, so a launch cannot bind its own socket between our check
   // and our unlink.
-  auto lock = FileLock::acquire(lock_path(socket_path_));
+  auto lock = FileLock::acquire(lock_path(socket_path_), kLockWait);
   if (!lock) util::log_line("single instance: " + lock.error());
   remove_own_socket();
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "util/glib_owners.h"
+#include "util/launch_context.h"
 #include "util/unicode.h"
 
 namespace talvero::platform::linux_gio {
@@ -125,9 +126,7 @@ std::vector<InstalledApplication> XdgApplicationCatalog::list() {
 util::Status XdgApplicationCatalog::launch(const InstalledApplication& application) {
   GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(application.id.c_str()));
   if (!info) return util::fail("The application entry " + application.id + " could not be read");
-  // A plain launch context: the display's own context is a GDK object that
-  // belongs to the main thread, and this runs on any thread.
-  GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+  auto context = util::launch_context();
   GError* raw_error = nullptr;
   if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &raw_error)) {
     GErrorPtr error(raw_error);

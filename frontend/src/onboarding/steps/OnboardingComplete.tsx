@@ -41,7 +41,7 @@ export default function OnboardingComplete({ api, currentStep, goToStep, savedVa
       <Confetti />
       <div className="w-full max-w-md">
         <h1 className="text-3xl font-semibold">All set! You&apos;re good to go 🎉</h1>
-        <p className="mt-2 mb-6 text-sm text-tlv-black/70">Start dictating anywhere.</p>
+        <p className="mt-2 mb-6 text-sm text-tlv-black/80">Start dictating anywhere.</p>
         <Button onClick={start} disabled={busy} aria-busy={busy}>
           {busy ? "Starting..." : "Start using Talvero"}
         </Button>

@@ -105,7 +105,7 @@ export default function SignUp(props: StepProps) {
               {errors.form}
             </p>
           )}
-          {note && <p className="text-sm text-tlv-black/60">{note}</p>}
+          {note && <p className="text-sm text-tlv-black/80">{note}</p>}
         </form>
         <p className="mt-6 text-center text-sm">
           {login ? "Don't have an account? " : "Already have an account? "}

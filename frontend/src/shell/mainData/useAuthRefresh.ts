@@ -17,6 +17,10 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
   useEffect(() => {
     if (!api) return;
 
+    // A forced refresh that fell due while another refresh was running on the
+    // page's return; it starts as soon as that one has answered.
+    let forcedAfterRunning = false;
+
     const refreshAuth = (force: boolean) => {
       if (refreshing.current) return;
       refreshing.current = true;
@@ -30,6 +34,10 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
         )
         .finally(() => {
           refreshing.current = false;
+          if (forcedAfterRunning) {
+            forcedAfterRunning = false;
+            refreshAuth(true);
+          }
         });
     };
 
@@ -39,8 +47,7 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
     };
 
     // The forced refresh keeps its 30-minute cadence, but no timer waits while
-    // the page is hidden: a hidden window wakes nothing. A tick that fell due
-    // meanwhile runs as soon as the page shows again.
+    // the page is hidden: a hidden window wakes nothing.
     let forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
     let forced: ReturnType<typeof setTimeout> | undefined;
     const scheduleForced = () => {
@@ -55,10 +62,24 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
     };
     scheduleForced();
 
+    // On the page's return a forced refresh that fell due meanwhile takes the
+    // place of the plain one, or follows the refresh still running: skipped
+    // there, it would wait another 30 minutes of shown page, which a window
+    // that is rarely shown that long never reaches.
+    const refreshOnShow = () => {
+      if (Date.now() < forcedDue) {
+        refreshOnReturn();
+        return;
+      }
+      forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+      if (refreshing.current) forcedAfterRunning = true;
+      else refreshAuth(true);
+    };
+
     const work = delayedWork();
     const onFocus = () => work.later(FOCUS_DELAY_MS, refreshOnReturn);
     const onVisibility = () => {
-      if (document.visibilityState === "visible") refreshOnReturn();
+      if (document.visibilityState === "visible") refreshOnShow();
       scheduleForced();
     };
     window.addEventListener("focus", onFocus);
@@ -67,6 +88,7 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
       window.removeEventListener("focus", onFocus);
       document.removeEventListener("visibilitychange", onVisibility);
       clearTimeout(forced);
+      forcedAfterRunning = false;
       work.cancelAll();
     };
   }, [api, update]);
