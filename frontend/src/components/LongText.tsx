@@ -4,12 +4,13 @@ import { Fragment, useState } from "react";
 // (a spoken answer, a history entry) is shown a part at a time: the first
 // `LONG_TEXT_PART` characters, and a "More" button that adds the next part.
 // The whole text stays reachable; only what is shown costs layout.
-export const LONG_TEXT_PART = 20_000;
+export const LONG_TEXT_PART = 50_000;
 
 // A long run without spaces (thousands of ">") takes the browser seconds to
 // lay out; explicit break chances every few characters make it quick and
 // leave the copied text as it was.
 const BREAK_EVERY = 64;
+const LONG_RUN = new RegExp(`\\S{${BREAK_EVERY + 1}}`);
 
 // A base character followed by thousands of combining marks takes the text
 // shaper seconds to place; past this many marks in a row the rest of the run
@@ -33,14 +34,24 @@ function partEnd(text: string, at: number, size: number): number {
   return end;
 }
 
-function BrokenText({ text }: { text: string }) {
+/** The text in pieces of a few characters, each a place where a line may break. */
+export function breakChunks(text: string): string[] {
   const chunks: string[] = [];
   for (let at = 0; at < text.length; ) {
     const end = partEnd(text, at, BREAK_EVERY);
     chunks.push(text.slice(at, end));
     at = end;
   }
-  return chunks.map((chunk, index) => (
+  return chunks;
+}
+
+/** True when the text holds a run without spaces too long to lay out quickly. */
+export function hasLongRun(text: string): boolean {
+  return LONG_RUN.test(text);
+}
+
+function BrokenText({ text }: { text: string }) {
+  return breakChunks(text).map((chunk, index) => (
     <Fragment key={index}>
       {chunk}
       <wbr />
