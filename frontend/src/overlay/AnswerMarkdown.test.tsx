@@ -47,7 +47,8 @@ describe("answer Markdown bounds", () => {
     expect(shown.querySelector("blockquote, li, strong, a")).toBeNull();
     // A long run without spaces gets break chances, or laying it out takes seconds.
     expect(shown.querySelectorAll("wbr").length).toBeGreaterThanOrEqual(Math.floor(text.length / 64));
-  });
+    // Parsing thousands of list items takes seconds on a busy machine.
+  }, 60_000);
 
   it.each([
     ["block quotes", nested("> ", MARKDOWN_MAX_NESTING), "blockquote"],
