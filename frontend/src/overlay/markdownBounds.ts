@@ -26,6 +26,8 @@ export const MARKDOWN_MAX_NODES = 10_000;
 // One block quote or list marker at the start of a line (after the markers before it).
 const CONTAINER_MARKER = /[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t]|$))/y;
 const INLINE_MARK = /[*_~[\]`]/g;
+// Where a bare address may become a link: a link node and its text each.
+const AUTOLINK_START = /@|www\.|https?:\/\//g;
 const BLANK_LINE = /^[ \t]*$/;
 // A line that starts a new run of inline text: a heading, a list item or a block quote.
 const NEW_INLINE_RUN = /^[ \t]*(?:#{1,6}[ \t]|>|(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$))/;
@@ -60,6 +62,7 @@ function delimiterColumns(line: string): number {
 /** What the text costs the parser, judged before parsing it. */
 function parserWithinBounds(text: string): boolean {
   if (text.length > MARKDOWN_MAX_LENGTH || bracketsTooDeep(text)) return false;
+  if (2 * (text.match(AUTOLINK_START)?.length ?? 0) > MARKDOWN_MAX_NODES) return false;
   let runMarks = 0;
   let tableColumns = 0;
   let tableCells = 0;
