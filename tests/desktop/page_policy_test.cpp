@@ -2,12 +2,21 @@
 // view: a page that names addresses of another host (an image, a script, a
 // style sheet, a fetch, as an assistant answer's Markdown image would) makes
 // no request to that host, while our own scheme's scripts and images, data:
-// images, bridge calls and events keep working.
+// images, bridge calls and events keep working. Nor does the view open a
+// connection to that host by itself (preconnect and DNS prefetch hints).
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "framework/app.h"
 #include "framework/content_policy.h"
@@ -23,6 +32,8 @@ using testing::FixtureAssets;
 constexpr std::string_view kPage = R"html(<!doctype html>
 <html><head><title>policy fixture</title>
 <link rel="stylesheet" href="FOREIGN/sheet.css">
+<link rel="preconnect" href="LISTENER/">
+<link rel="dns-prefetch" href="LISTENER/">
 </head><body>
 <script>window.inlineRan = true;</script>
 <script type="module" src="/probe.js"></script>
@@ -43,6 +54,10 @@ const sheet = (href) => {
   const l = document.createElement("link"); l.rel = "stylesheet"; const done = settle(l); l.href = href;
   document.head.append(l); return done;
 };
+const hint = document.createElement("link");
+hint.rel = "preconnect";
+hint.href = "LISTENER/later";
+document.head.append(hint);
 let greet;
 const greeted = new Promise((resolve) => { greet = resolve; });
 await tlv.listen("greet", (event) => greet(event.payload));
@@ -62,20 +77,68 @@ report.event = await greeted;
 await tlv.invoke("report", report);
 )js";
 
-std::string with_foreign(std::string_view text, const std::string& foreign) {
+std::string replaced(std::string_view text, std::string_view mark, const std::string& by) {
   std::string result(text);
-  for (auto at = result.find("FOREIGN"); at != std::string::npos; at = result.find("FOREIGN", at + foreign.size())) {
-    result.replace(at, 7, foreign);
+  for (auto at = result.find(mark); at != std::string::npos; at = result.find(mark, at + by.size())) {
+    result.replace(at, mark.size(), by);
   }
   return result;
 }
 
+std::string with_hosts(std::string_view text, const std::string& foreign, const std::string& listener) {
+  return replaced(replaced(text, "FOREIGN", foreign), "LISTENER", listener);
+}
+
+// A port on 127.0.0.1 that counts the TCP connections made to it, whether
+// or not a request follows.
+class ConnectionCounter {
+ public:
+  ConnectionCounter() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    counting_ = std::jthread([this](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0) continue;
+        int client = ::accept(fd_, nullptr, nullptr);
+        if (client >= 0) {
+          ++connections_;
+          ::close(client);
+        }
+      }
+    });
+  }
+  ~ConnectionCounter() {
+    counting_ = {};
+    ::close(fd_);
+  }
+  ConnectionCounter(const ConnectionCounter&) = delete;
+  ConnectionCounter& operator=(const ConnectionCounter&) = delete;
+
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int connections() const { return connections_; }
+
+ private:
+  int fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::jthread counting_;
+};
+
 TEST(PagePolicy, NothingLoadsFromAnotherHost) {
   TALVERO_REQUIRE_DISPLAY();
   talvero::testing::FakeBackend foreign_host;
+  ConnectionCounter listener;
   FixtureAssets fixture;
-  fixture.add("/index.html", with_foreign(kPage, foreign_host.base_url()));
-  fixture.add("/probe.js", with_foreign(kProbe, foreign_host.base_url()));
+  fixture.add("/index.html", with_hosts(kPage, foreign_host.base_url(), listener.base_url()));
+  fixture.add("/probe.js", with_hosts(kProbe, foreign_host.base_url(), listener.base_url()));
   fixture.add("/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
   const auto assets = fixture.table();
 
@@ -115,6 +178,7 @@ TEST(PagePolicy, NothingLoadsFromAnotherHost) {
   std::string seen;
   for (const auto& request : foreign_host.requests()) seen += request.method + " " + request.path + "\n";
   EXPECT_TRUE(seen.empty()) << "the other host was asked for:\n" << seen;
+  EXPECT_EQ(listener.connections(), 0) << "the view connected to a host named only in a hint";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { toast } from "sonner";
+import { toast } from "../components/toast";
 import type { NativeAPI } from "../native/nativeApi";
 import { updateToast } from "./updateToasts";
 

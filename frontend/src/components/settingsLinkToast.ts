@@ -1,4 +1,4 @@
-import { toast } from "sonner";
+import { toast } from "./toast";
 
 /**
  * Follows the opening of a desktop settings page: where the desktop has none,

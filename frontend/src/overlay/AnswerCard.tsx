@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight, Copy, X } from "lucide-react";
 import type { PointerEvent, ReactNode } from "react";
+import { LongText } from "../components/LongText";
 import { AnswerMarkdown } from "./AnswerMarkdown";
 import { shownEntry, type AnswerPayload, type Thread } from "./answerThread";
 import type { FooterState } from "./overlayState";
@@ -88,7 +89,9 @@ export function AnswerCard({
       </header>
       <div className="overflow-y-auto px-5 pb-2" data-testid="answer-body">
         {entry.kind === "user" ? (
-          <p className="whitespace-pre-wrap text-[15px] leading-relaxed text-white/90">{entry.text}</p>
+          <div className="flex flex-col gap-2 text-[15px] leading-relaxed text-white/90">
+            <LongText text={entry.text} />
+          </div>
         ) : (
           <AnswerMarkdown text={entry.text} />
         )}

@@ -1,77 +1,118 @@
-import { Fragment, type MouseEvent } from "react";
+import { createContext, useContext, useMemo, type MouseEvent, type ReactNode } from "react";
+import type { Element, ElementContent, Root as HastRoot, RootContent } from "hast";
+import type { Root } from "mdast";
 import Markdown, { type Components } from "react-markdown";
-import remarkGfm from "remark-gfm";
+import type { Processor } from "unified";
+import { breakChunks, hasLongRun, LongText, shownText } from "../components/LongText";
 import { openUrl } from "../native/opener";
 import "./answerMarkdown.css";
-import { fitsMarkdownBounds } from "./markdownBounds";
+import { parseWithinBounds } from "./markdownBounds";
 
 type Opener = (url: string) => Promise<unknown>;
 
-function openLink(event: MouseEvent<HTMLAnchorElement>, href: string | undefined, open: Opener) {
-  // The page never navigates: the shell's opener takes the address or refuses it.
-  event.preventDefault();
-  if (!href) return;
-  open(href).catch((error: unknown) => console.error("Failed to open link:", error));
+// The page never follows a link itself, whatever the button or modifier: the
+// shell's opener takes the address once, or refuses it. A middle click is an
+// "auxclick" (no "click"); its press is cancelled too, so the view starts no
+// scrolling and no new window of its own.
+function linkHandlers(href: string | undefined, open: Opener) {
+  const follow = (event: MouseEvent<HTMLAnchorElement>) => {
+    event.preventDefault();
+    event.stopPropagation();
+    if (!href) return;
+    open(href).catch((error: unknown) => console.error("Failed to open link:", error));
+  };
+  return {
+    onClick: follow,
+    onAuxClick: (event: MouseEvent<HTMLAnchorElement>) => {
+      if (event.button === 1) follow(event);
+    },
+    onMouseDown: (event: MouseEvent<HTMLAnchorElement>) => {
+      if (event.button === 1) event.preventDefault();
+    },
+  };
 }
 
-// A long run without spaces (thousands of ">") takes the browser seconds to
-// lay out with the card's font; explicit break chances every few characters
-// make it quick and leave the copied text as it was.
-const PLAIN_CHUNK = 64;
+// Inside a link, an image is only its alt text: the link opens its own address.
+const InsideLink = createContext(false);
 
-function PlainText({ text }: { text: string }) {
-  const chunks: string[] = [];
-  for (let at = 0; at < text.length; ) {
-    let end = Math.min(at + PLAIN_CHUNK, text.length);
-    const last = text.charCodeAt(end - 1);
-    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end--; // never between the halves of a pair
-    chunks.push(text.slice(at, end));
-    at = end;
-  }
+function Link({ href, open, children }: { href: string | undefined; open: Opener; children: ReactNode }) {
   return (
-    <p className="whitespace-pre-wrap">
-      {chunks.map((chunk, index) => (
-        <Fragment key={index}>
-          {chunk}
-          <wbr />
-        </Fragment>
-      ))}
-    </p>
+    <a href={href} {...linkHandlers(href, open)}>
+      <InsideLink.Provider value={true}>{children}</InsideLink.Provider>
+    </a>
   );
 }
 
-// An assistant answer as GitHub-flavoured Markdown. Raw HTML in the answer is
-// shown as text, never as markup (react-markdown's default; no HTML plugin),
-// and an image becomes a link with its alt text, so nothing in an answer is
-// fetched. An answer beyond the parser's bounds shows as plain text.
+function ImageAsLink({ src, alt, open }: { src: string | undefined; alt: string | undefined; open: Opener }) {
+  const insideLink = useContext(InsideLink);
+  if (insideLink) return <>{alt || src}</>;
+  return (
+    <a href={src} {...linkHandlers(src, open)}>
+      {alt || src}
+    </a>
+  );
+}
+
+// Hands react-markdown the tree already parsed (and measured) instead of
+// parsing the text a second time.
+function preParsed(this: Processor, tree: Root) {
+  this.parser = () => tree;
+}
+
+const WBR: Element = { type: "element", tagName: "wbr", properties: {}, children: [] };
+
+// Laying out a long run without spaces (an unclosed "<!--" repeated, a URL of
+// thousands of characters) takes the browser seconds, and so does a letter
+// under thousands of combining marks: texts get break chances in long runs
+// and overlong mark runs cut short, as plain text does.
+function layoutFriendlyText() {
+  return (tree: HastRoot) => {
+    const pending: (HastRoot | Element)[] = [tree];
+    for (let parent = pending.pop(); parent; parent = pending.pop()) {
+      const children: (RootContent | ElementContent)[] = [];
+      for (const child of parent.children) {
+        if (child.type === "element") pending.push(child);
+        // Raw HTML in an answer shows as its text (as react-markdown would make it).
+        if (child.type !== "text" && child.type !== "raw") {
+          children.push(child);
+          continue;
+        }
+        const value = shownText(child.value);
+        if (!hasLongRun(value)) children.push({ type: "text", value });
+        else for (const chunk of breakChunks(value)) children.push({ type: "text", value: chunk }, { ...WBR });
+      }
+      parent.children = children as typeof parent.children;
+    }
+  };
+}
+
+// An assistant answer as GitHub-flavoured Markdown when rendering it stays
+// within the bounds of markdownBounds.ts, otherwise as plain text laid out a
+// part at a time. Raw HTML in the answer is shown as text, never as markup
+// (react-markdown's default; no HTML plugin), and an image becomes a link
+// with its alt text, so nothing in an answer is fetched.
 // `open` takes the links: the overlay's card uses the opener, the main
 // window's history `openExternalUrl`.
 export function AnswerMarkdown({ text, open = openUrl }: { text: string; open?: Opener }) {
-  if (!fitsMarkdownBounds(text)) {
+  const tree = useMemo(() => parseWithinBounds(text), [text]);
+  if (!tree) {
     return (
       <div className="answer-markdown" data-testid="answer-markdown" data-rendered="plain">
-        <PlainText text={text} />
+        <LongText text={text} />
       </div>
     );
   }
   const components: Components = {
     a: ({ href, children }) => (
-      <a href={href} onClick={(event) => openLink(event, href, open)}>
+      <Link href={href} open={open}>
         {children}
-      </a>
+      </Link>
     ),
-    img: ({ src, alt }) => {
-      const href = typeof src === "string" ? src : undefined;
-      return (
-        <a href={href} onClick={(event) => openLink(event, href, open)}>
-          {alt || href}
-        </a>
-      );
-    },
+    img: ({ src, alt }) => <ImageAsLink src={typeof src === "string" ? src : undefined} alt={alt} open={open} />,
   };
   return (
     <div className="answer-markdown" data-testid="answer-markdown" data-rendered="markdown">
-      <Markdown remarkPlugins={[remarkGfm]} components={components}>
+      <Markdown remarkPlugins={[[preParsed, tree]]} rehypePlugins={[layoutFriendlyText]} components={components}>
         {text}
       </Markdown>
     </div>

@@ -1,5 +1,5 @@
 import { useCallback, useRef, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../components/toast";
 import type { NativeAPI } from "../native/nativeApi";
 import { defaultSettings, normalizePageSettings, settingsToSend, type PageSettings } from "./pageSettings";
 

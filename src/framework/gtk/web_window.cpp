@@ -17,6 +17,26 @@ namespace talvero::framework::gtk {
 
 namespace {
 
+// Connections a view would open by itself, before any request and outside
+// the Content-Security-Policy (which governs requests only): <link
+// rel=preconnect> and rel=dns-prefetch hints, and the early hints of a
+// response. Our pages fetch nothing from other hosts, so none is needed.
+constexpr std::string_view kSpeculativeConnections[] = {"LinkPreconnect", "LinkDNSPrefetch",
+                                                        "LinkPreconnectEarlyHints", "LinkPrefetch"};
+
+void open_no_speculative_connections(WebKitWebView* view) {
+  auto* settings = webkit_web_view_get_settings(view);
+  auto* features = webkit_settings_get_all_features();
+  for (gsize at = 0; at < webkit_feature_list_get_length(features); ++at) {
+    auto* feature = webkit_feature_list_get(features, at);
+    const std::string_view name = webkit_feature_get_identifier(feature);
+    if (std::ranges::find(kSpeculativeConnections, name) != std::ranges::end(kSpeculativeConnections)) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 constexpr const char* kMessageHandler = "tlv";
 // The bridge script goes into our pages and nowhere else.
 constexpr const char* kBridgeAllowList[] = {"talvero://localhost/*", nullptr};
@@ -88,6 +108,7 @@ void WebWindow::build(const std::string& url) {
                                              "user-content-manager", content_manager_.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(widget), view);
   view_ = util::ref_object(WEBKIT_WEB_VIEW(view));
+  open_no_speculative_connections(view_.get());
   if (!config_.resizable) {
     gtk_widget_set_size_request(view, to_int(config_.size.width), to_int(config_.size.height));
   }

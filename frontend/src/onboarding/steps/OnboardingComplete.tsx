@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { Button } from "../../components";
 import { Confetti } from "../Confetti";
 import { finishRequests } from "../finishOnboarding";

@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from "react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { displayAddress, failureText } from "./accountRules";

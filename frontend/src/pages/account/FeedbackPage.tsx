@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { Button, cx } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { displayAddress, feedbackPayload, isBlank } from "./accountRules";

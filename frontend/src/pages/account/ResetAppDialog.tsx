@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { Button, Dialog, FOCUS_RING, cx, DialogContent, DialogDescription, DialogTitle } from "../../components";
 import { useMainState } from "../../shell/MainState";
 import { failureText, isResetConfirmed } from "./accountRules";

@@ -1,4 +1,4 @@
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import type { CommandOutcome } from "../../native/types";
 
 /**

@@ -105,6 +105,8 @@ describe("feedback", () => {
   it.each([
     [{ success: false, error: "Backend returned 500" }, "Backend returned 500"],
     [new Error("timeout"), "Failed to submit feedback"],
+    // A proxy's error page shows its start only.
+    [{ success: false, error: `<html>${"x".repeat(100_000)}` }, `<html>${"x".repeat(293)}…`],
   ])("keeps the form when submitting answers %j", async (answer, shown) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     await renderInMainWindow(<FeedbackPage />, { submit_feedback: answer }, "feedback");

@@ -1,5 +1,5 @@
 import { MicOff } from "lucide-react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { toastIfSettingsFail } from "../../components/settingsLinkToast";
 import { Button } from "../../components";
 import { useMainState } from "../../shell/MainState";

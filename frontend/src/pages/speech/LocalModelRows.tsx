@@ -1,5 +1,5 @@
 import { Trash2 } from "lucide-react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { Button, cx } from "../../components";
 import type { NativeAPI } from "../../native/nativeApi";
 import type { CommandOutcome } from "../../native/types";

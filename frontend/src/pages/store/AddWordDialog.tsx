@@ -1,5 +1,5 @@
 import { useState, type MouseEvent } from "react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import {
   Button,
   Dialog,

@@ -1,6 +1,6 @@
 import type { ComponentType } from "react";
 import { Cloud, HardDrive } from "lucide-react";
-import { toast } from "sonner";
+import { toast } from "../../components/toast";
 import { FOCUS_RING, cx } from "../../components";
 import { useMainState, type MainState } from "../../shell/MainState";
 

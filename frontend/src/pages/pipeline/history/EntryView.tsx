@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Copy, MessageSquare, Trash2 } from "lucide-react";
-import { toast } from "sonner";
+import { toast } from "../../../components/toast";
 import { cx } from "../../../components";
 import type { HistoryItem } from "../../../native/types";
 import { AnswerMarkdown } from "../../../overlay/AnswerMarkdown";
