@@ -1,4 +1,4 @@
-import { useRef } from "react";
+import { useState } from "react";
 import { useMainState } from "../../shell/MainState";
 import { VirtualHistoryList } from "./history/VirtualHistoryList";
 
@@ -8,7 +8,8 @@ function Badge({ children }: { children: string }) {
 
 export function TranscriptionsPage() {
   const { history, cloudAvailable, settings } = useMainState();
-  const scroller = useRef<HTMLDivElement>(null);
+  // Held in state: the list measures its view once the element exists.
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   return (
     <div className="flex h-full flex-col">
       <header className="flex flex-wrap items-center gap-3 p-8">
@@ -16,7 +17,7 @@ export function TranscriptionsPage() {
         {cloudAvailable && settings.cloudBackupEnabled && <Badge>Backed up in cloud</Badge>}
         <Badge>{`${history.length} items`}</Badge>
       </header>
-      <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-8 pb-8">
+      <div ref={setScroller} className="min-h-0 flex-1 overflow-y-auto px-8 pb-8">
         {history.length === 0 ? (
           <div className="flex flex-col gap-1 text-center">
             <p className="font-medium">No transcriptions yet</p>

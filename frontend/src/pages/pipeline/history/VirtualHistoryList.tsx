@@ -1,5 +1,5 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useState, type RefObject } from "react";
+import { useCallback, useState } from "react";
 import type { HistoryItem } from "../../../native/types";
 import { EntryView } from "./EntryView";
 
@@ -20,7 +20,7 @@ export function VirtualHistoryList({
   scroller,
 }: {
   items: HistoryItem[];
-  scroller: RefObject<HTMLElement | null>;
+  scroller: HTMLElement | null;
 }) {
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const focused = focusedId === null ? -1 : items.findIndex((item) => item.id === focusedId);
@@ -34,7 +34,7 @@ export function VirtualHistoryList({
   );
   const virtualizer = useVirtualizer({
     count: items.length,
-    getScrollElement: () => scroller.current,
+    getScrollElement: () => scroller,
     estimateSize: () => ESTIMATED_ENTRY_HEIGHT,
     getItemKey: (index) => items[index].id,
     gap: ENTRY_GAP,
