@@ -226,7 +226,7 @@ double median(std::vector<double> values) {
 }
 
 void print_row(const std::string& row, const char* unit, double app, double floor, const char* target) {
-  std::printf("| %-52s | %9.3f %-3s | %9.3f %-3s | %6.2f× | %s |\n", row.c_str(), app, unit, floor, unit,
+  std::printf("| %-58s | %9.3f %-3s | %9.3f %-3s | %6.2f× | %s |\n", row.c_str(), app, unit, floor, unit,
               floor > 0 ? app / floor : 0.0, target);
 }
 
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   };
   std::printf("medians of %d interleaved rounds; idle figures over %lld s\n", rounds,
               static_cast<long long>(idle_window.count()));
-  std::printf("| %-52s | %13s | %13s | %7s | target |\n", "measured", "app", "floor", "ratio");
+  std::printf("| %-58s | %13s | %13s | %7s | target |\n", "measured", "app", "floor", "ratio");
   for (const auto& [floor_index, app, items] : {std::tuple{0, 1, "0 items"}, std::tuple{2, 3, "10,000 items"}}) {
     const std::string suffix = std::string(", ") + items;
     print_row("exec -> content drawn" + suffix, "s", pick(app, &Sample::startup_s), pick(floor_index, &Sample::startup_s),

@@ -1,7 +1,8 @@
 // The floor of startup_bench: a bare WebKitGTK window, written for the bench
 // and sharing no code with the application, that draws the main window's
-// pages the shortest way. It serves the built front end (frontend/dist) from
-// the files under a scheme of its own, injects the page-side bridge script
+// pages the shortest way. It serves the built front end (the build's
+// frontend-dist, the files the application embeds) from the files under a
+// scheme of its own, injects the page-side bridge script
 // (frontend/bridge/bridge.js) and answers every call of the page at once on
 // its main thread from the store file that the application would read: the
 // settings, the history and the cached sign-in from config.json, a fixed
