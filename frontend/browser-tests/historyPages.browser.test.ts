@@ -139,7 +139,7 @@ it("lays out only a part of five 1 MB answers on both pages, and the rest on req
   expect(await shownLength()).toBeGreaterThan(20_000);
   expect(await shownLength()).toBeLessThan(30_000);
   await newest.getByRole("button", { name: "Show more", exact: true }).click();
-  expect(await shownLength()).toBeGreaterThan(40_000);
+  await expect.poll(shownLength).toBeGreaterThan(40_000);
 
   await page.getByRole("navigation").getByRole("button", { name: "Home" }).click();
   await page.getByText("Recent activity").waitFor();
