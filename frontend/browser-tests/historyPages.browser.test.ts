@@ -1,3 +1,4 @@
+import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chromium";
 
@@ -71,6 +72,78 @@ it("draws the model rows and records a shortcut in the Settings page", async () 
   expect(saved.map((args) => (args.settings as { shortcut: string }).shortcut)).toEqual(["Alt+J"]);
   const flags = await sentCommands(page, "set_shortcut_capture_active");
   expect(flags).toEqual([{ active: true }, { active: false }]);
+  expect(errors).toEqual([]);
+  await page.close();
+});
+
+const dictations = (count: number) =>
+  Array.from({ length: count }, (_, n) => ({
+    id: `d${n}`,
+    text: `Dictation number ${n}`,
+    timestamp: now - (count - n) * 60_000,
+    kind: "transcription",
+  }));
+// The scroll offset of the Transcriptions list, after scrolling it to its end when asked.
+const listScroll = (page: Page, toEnd = false) =>
+  page.evaluate((end) => {
+    const scroller = document.querySelector("main ul")!.parentElement!;
+    if (end) scroller.scrollTop = scroller.scrollHeight;
+    return scroller.scrollTop;
+  }, toEnd);
+
+it("lays out only the entries in view of 10,000, and scrolling, Tab and delete reach the rest", async () => {
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", {
+    ...SCRIPT,
+    get_transcription_history: dictations(10_000),
+  });
+  await page.getByText("10000 items").waitFor();
+  await page.getByText("Dictation number 9999", { exact: true }).waitFor();
+  await expect(page.getByTestId("history-entry").count()).resolves.toBeLessThan(40);
+
+  // Tab goes on past the entries first laid out, scrolling as it goes.
+  await page.getByTestId("history-entry").first().getByRole("button", { name: "Copy text" }).focus();
+  for (let press = 0; press < 60; press++) await page.keyboard.press("Tab");
+  const focused = await page.evaluate(() => document.activeElement?.closest("[data-testid=history-entry]")?.textContent);
+  expect(focused).toMatch(/Dictation number 99[67]\d/);
+  expect(await listScroll(page)).toBeGreaterThan(1_000);
+
+  await listScroll(page, true);
+  const oldest = page.getByTestId("history-entry").filter({ hasText: /Dictation number 0$/ });
+  await oldest.waitFor();
+  await oldest.hover();
+  await oldest.getByRole("button", { name: "Delete" }).click();
+  await page.getByText("9999 items").waitFor();
+  expect(await sentCommands(page, "delete_history_item")).toEqual([{ itemId: "d0" }]);
+  await expect(page.getByTestId("history-entry").count()).resolves.toBeLessThan(40);
+  expect(errors).toEqual([]);
+  await page.close();
+});
+
+it("lays out only a part of five 1 MB answers on both pages, and the rest on request", async () => {
+  const answer = (n: number) => `Answer ${n}: ${"a long spoken answer. ".repeat(50_000)}`;
+  const history = [1, 2, 3, 4, 5].map((n) => ({
+    id: `a${n}`,
+    text: answer(n),
+    timestamp: now - (6 - n) * 60_000,
+    kind: "assistant",
+    question: `question ${n}`,
+  }));
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", { ...SCRIPT, get_transcription_history: history });
+  await page.getByText("5 items").waitFor();
+  const shownLength = () => page.evaluate(() => document.querySelector("main")!.textContent!.length);
+  expect(await shownLength()).toBeLessThan(5 * 1_500);
+
+  const newest = page.getByTestId("history-entry").first();
+  await newest.getByRole("button", { name: "More", exact: true }).click();
+  await newest.getByText("question 5").waitFor();
+  expect(await shownLength()).toBeGreaterThan(20_000);
+  expect(await shownLength()).toBeLessThan(30_000);
+  await newest.getByRole("button", { name: "Show more", exact: true }).click();
+  await expect.poll(shownLength).toBeGreaterThan(40_000);
+
+  await page.getByRole("navigation").getByRole("button", { name: "Home" }).click();
+  await page.getByText("Recent activity").waitFor();
+  expect(await shownLength()).toBeLessThan(5 * 1_500);
   expect(errors).toEqual([]);
   await page.close();
 });

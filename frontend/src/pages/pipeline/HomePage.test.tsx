@@ -1,12 +1,17 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { HistoryItem } from "../../native/types";
 import { renderInMainWindow } from "../../test/testMainWindow";
 import { HomePage } from "./HomePage";
 import { TranscriptionsPage } from "./TranscriptionsPage";
 
 vi.mock("sonner", () => ({ toast: vi.fn() }));
+// happy-dom lays nothing out: the Transcriptions list lays out entries only
+// within its scrolled view's height, so give every element a window's height.
+beforeAll(() => {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(780);
+});
 afterEach(() => vi.mocked(toast).mockClear());
 
 const dictation = (n: number, fields: Partial<HistoryItem> = {}): HistoryItem => ({
@@ -141,13 +146,30 @@ describe("Transcriptions page and the entry view", () => {
     expect(shell.sent("open_external_url")).toEqual([{ url: "https://example.com" }]);
   });
 
-  it.each([HomePage, TranscriptionsPage])("shows a stored answer of nested block quotes as plain text (%o)", async (Page) => {
+  it.each([
+    [HomePage, 1_000],
+    [TranscriptionsPage, 15_003],
+  ])("shows a stored answer of nested block quotes as plain text (%o, the first %i characters)", async (Page, length) => {
     // Such an answer in the history kept the main window from showing at every start.
     const text = `${">".repeat(15_000)} hi`;
     await renderInMainWindow(<Page />, { get_transcription_history: [{ ...GREETING_ONLY, text }] });
     const shown = screen.getByTestId("answer-markdown");
     expect(shown).toHaveAttribute("data-rendered", "plain");
-    expect(shown.textContent).toBe(text);
+    expect(shown.textContent).toBe(text.slice(0, length));
+  });
+
+  it("lays out a very long text a part at a time, and every part is reachable", async () => {
+    const text = "word ".repeat(9_000); // 45,000 characters: three parts
+    const shell = await renderInMainWindow(<TranscriptionsPage />, { get_transcription_history: [dictation(1, { text })] });
+    const shownLength = () => within(entries()[0]).getByText(/^word/).textContent!.length;
+    expect(shownLength()).toBe(20_000);
+    fireEvent.click(screen.getByRole("button", { name: "Show more" }));
+    expect(shownLength()).toBe(40_000);
+    fireEvent.click(screen.getByRole("button", { name: "Show more" }));
+    expect(shownLength()).toBe(45_000);
+    expect(screen.queryByRole("button", { name: "Show more" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Copy text" }));
+    expect(shell.sent("copy_text")).toEqual([{ text }]);
   });
 
   it("copies a dictation and opens an assistant exchange", async () => {

@@ -1,11 +1,14 @@
 import { useState } from "react";
 import { Copy, MessageSquare, Trash2 } from "lucide-react";
 import { toast } from "../../../components/toast";
-import { cx } from "../../../components";
 import type { HistoryItem } from "../../../native/types";
 import { AnswerMarkdown } from "../../../overlay/AnswerMarkdown";
 import { useMainState } from "../../../shell/MainState";
 import { answerText, conversationRequest, displayedQuestion, entryMoment, hasOriginal } from "./entryText";
+import { CLAMPED_PART, TextPreview, textStart } from "./TextPreview";
+
+// Longer answers are shown as plain text a part at a time, never parsed whole.
+export const MARKDOWN_PREVIEW_LIMIT = 100_000;
 
 function ActionButton({ label, onClick, icon: Icon }: { label: string; onClick(): void; icon: typeof Copy }) {
   return (
@@ -69,12 +72,20 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
   if (assistant) {
     const question = displayedQuestion(item.question, wakePhrase);
     const toggled = question !== "" || onHome;
+    const clamped = toggled && !open;
+    const answer = answerText(item.text);
     card = (
       <div className="flex flex-col gap-2 rounded-xl bg-gradient-to-br from-tlv-blue to-purple-600 p-4 text-sm text-white">
         {open && question !== "" && <p className="font-medium text-white/80">{question}</p>}
-        <div className={cx(toggled && !open && "line-clamp-2")}>
-          <AnswerMarkdown text={answerText(item.text)} open={openLink} />
-        </div>
+        {clamped ? (
+          <div className="line-clamp-2">
+            <AnswerMarkdown text={textStart(answer, CLAMPED_PART)} open={openLink} />
+          </div>
+        ) : answer.length > MARKDOWN_PREVIEW_LIMIT ? (
+          <TextPreview text={answer} />
+        ) : (
+          <AnswerMarkdown text={answer} open={openLink} />
+        )}
         {toggled && <Toggle open={open} onToggle={() => setOpen(!open)} />}
       </div>
     );
@@ -82,12 +93,16 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
     const original = hasOriginal(item);
     card = (
       <div className="flex flex-col gap-2 rounded-xl border border-border bg-tlv-pure-white p-4 text-sm">
-        <p className={cx("whitespace-pre-wrap break-words", onHome && "line-clamp-2")}>{item.text}</p>
+        {onHome ? (
+          <p className="line-clamp-2 whitespace-pre-wrap break-words">{textStart(item.text, CLAMPED_PART)}</p>
+        ) : (
+          <TextPreview text={item.text} />
+        )}
         {original && <Toggle open={open} onToggle={() => setOpen(!open)} />}
         {original && open && (
           <div className="rounded-lg bg-muted p-3">
             <p className="text-xs font-semibold text-muted-foreground">Original transcription</p>
-            <p className="whitespace-pre-wrap break-words">{item.originalText}</p>
+            <TextPreview text={item.originalText ?? ""} />
           </div>
         )}
       </div>
@@ -95,7 +110,7 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
   }
 
   return (
-    <li className="group flex gap-4" data-testid="history-entry">
+    <div className="group flex gap-4" data-testid="history-entry">
       <div className="w-16 shrink-0 pt-3 text-right text-xs text-muted-foreground">
         {moment && (
           <>
@@ -113,16 +128,18 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
         )}
         <ActionButton label="Delete" icon={Trash2} onClick={() => void remove()} />
       </div>
-    </li>
+    </div>
   );
 }
 
-/** Entries newest first. */
+/** A few entries, newest first, all laid out. */
 export function HistoryList({ items, onHome }: { items: HistoryItem[]; onHome: boolean }) {
   return (
     <ul className="flex flex-col gap-4">
       {items.map((item) => (
-        <EntryView key={item.id} item={item} onHome={onHome} />
+        <li key={item.id}>
+          <EntryView item={item} onHome={onHome} />
+        </li>
       ))}
     </ul>
   );
