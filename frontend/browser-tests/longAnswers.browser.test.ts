@@ -36,6 +36,11 @@ async function pressAnswers(page: Page, selector: string, shows: string, event =
 const heapMegabytes = (page: Page) =>
   page.evaluate(() => (performance as unknown as { memory: { usedJSHeapSize: number } }).memory.usedJSHeapSize / 2 ** 20);
 
+// Speed is the benchmarks' business; these bounds only catch a page that
+// freezes (today's figures are well under a second, a frozen page takes tens
+// of seconds or never answers).
+const FROZEN_MS = 10_000;
+
 const spoken = (answer: string) => ({ prompt: "question", answer, transcription: "question", resetHistory: true });
 
 const cases: [string, string, "markdown" | "plain"][] = [
@@ -45,7 +50,7 @@ const cases: [string, string, "markdown" | "plain"][] = [
   ...Object.entries(ordinaryLongAnswers).map(([name, text]): [string, string, "markdown"] => [name, text, "markdown"]),
 ];
 
-it("draws every long or hostile answer on the card within a second and stays responsive", async () => {
+it("draws every long or hostile answer on the card without freezing and stays responsive", async () => {
   const { page, errors } = await openShellPage(browser(), "recording_overlay");
   await page.goto(`${browser().url}/index.html#recording`);
   await page.waitForFunction(() =>
@@ -59,8 +64,8 @@ it("draws every long or hostile answer on the card within a second and stays res
     const click = await pressAnswers(page, "[aria-label='Previous message']", "[data-entry=user]", "pointerdown");
     await deliverAndDraw(page, "assistant-answer", spoken(answer));
     figures.push(`${name}: drawn in ${drawn.toFixed(0)} ms, a click answered in ${click.toFixed(0)} ms`);
-    expect.soft(drawn, name).toBeLessThan(1_000);
-    expect.soft(click, name).toBeLessThan(1_000);
+    expect.soft(drawn, name).toBeLessThan(FROZEN_MS);
+    expect.soft(click, name).toBeLessThan(FROZEN_MS);
   }
   // The 10 MB answer lays out its first part; "More" adds the next.
   await deliverAndDraw(page, "assistant-answer", spoken(cases[0][1]));
@@ -77,7 +82,7 @@ it("draws every long or hostile answer on the card within a second and stays res
   await page.close();
 }, 300_000);
 
-it("draws Home over 200 answers of each hostile kind and answers a click within a second", async () => {
+it("draws Home over 200 answers of each hostile kind and answers a click without freezing", async () => {
   const now = Date.now();
   for (const [name, answer] of Object.entries({ ...hostileAnswers, ...costlyLayoutAnswers })) {
     const history = Array.from({ length: 200 }, (_, n) => ({
@@ -92,7 +97,7 @@ it("draws Home over 200 answers of each hostile kind and answers a click within 
     await expect(page.getByTestId("history-entry").count()).resolves.toBe(5);
     const click = await pressAnswers(page, "[data-testid=history-entry] button.self-start", "[data-testid=history-entry] p.font-medium");
     console.log(`Home with 200 × ${name}: a click answered in ${click.toFixed(0)} ms`);
-    expect.soft(click, name).toBeLessThan(1_000);
+    expect.soft(click, name).toBeLessThan(FROZEN_MS);
     expect(errors).toEqual([]);
     await page.close();
   }
