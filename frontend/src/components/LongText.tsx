@@ -34,6 +34,11 @@ function partEnd(text: string, at: number, size: number): number {
   return end;
 }
 
+/** The first `size` UTF-16 units of `text`, never ending between the halves of a pair. */
+export function textStart(text: string, size: number): string {
+  return text.slice(0, partEnd(text, 0, size));
+}
+
 /** The text in pieces of a few characters, each a place where a line may break. */
 export function breakChunks(text: string): string[] {
   const chunks: string[] = [];
@@ -61,18 +66,21 @@ function BrokenText({ text }: { text: string }) {
 
 /**
  * A plain text of any length with its line breaks kept, laid out a part at a
- * time. `className` styles the paragraph; `moreClassName` the "More" button.
+ * time. `className` styles the paragraph; `moreClassName` the button that
+ * shows the next part, labelled `moreLabel`.
  */
 export function LongText({
   text,
   className = "",
   moreClassName = "",
   part = LONG_TEXT_PART,
+  moreLabel = "More",
 }: {
   text: string;
   className?: string;
   moreClassName?: string;
   part?: number;
+  moreLabel?: string;
 }) {
   const [shownParts, setShownParts] = useState(1);
   const end = partEnd(text, 0, shownParts * part);
@@ -87,7 +95,7 @@ export function LongText({
           className={`self-start text-xs font-medium underline underline-offset-4 ${moreClassName}`}
           onClick={() => setShownParts(shownParts + 1)}
         >
-          More
+          {moreLabel}
         </button>
       )}
     </>

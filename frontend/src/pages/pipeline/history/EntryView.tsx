@@ -5,10 +5,21 @@ import type { HistoryItem } from "../../../native/types";
 import { AnswerMarkdown } from "../../../overlay/AnswerMarkdown";
 import { useMainState } from "../../../shell/MainState";
 import { answerText, conversationRequest, displayedQuestion, entryMoment, hasOriginal } from "./entryText";
-import { CLAMPED_PART, TextPreview, textStart } from "./TextPreview";
+import { LongText, textStart } from "../../../components/LongText";
 
 // Longer answers are shown as plain text a part at a time, never parsed whole.
 export const MARKDOWN_PREVIEW_LIMIT = 100_000;
+
+// An entry's text is laid out this many characters at a time; "Show more"
+// (unlike the entry's own "More") adds the next part.
+const ENTRY_PART = 20_000;
+
+// A closed entry shows two lines; this many characters fill them at any width.
+const CLAMPED_PART = 1_000;
+
+function EntryText({ text }: { text: string }) {
+  return <LongText text={text} className="break-words" part={ENTRY_PART} moreLabel="Show more" />;
+}
 
 function ActionButton({ label, onClick, icon: Icon }: { label: string; onClick(): void; icon: typeof Copy }) {
   return (
@@ -82,7 +93,7 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
             <AnswerMarkdown text={textStart(answer, CLAMPED_PART)} open={openLink} />
           </div>
         ) : answer.length > MARKDOWN_PREVIEW_LIMIT ? (
-          <TextPreview text={answer} />
+          <EntryText text={answer} />
         ) : (
           <AnswerMarkdown text={answer} open={openLink} />
         )}
@@ -96,13 +107,13 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
         {onHome ? (
           <p className="line-clamp-2 whitespace-pre-wrap break-words">{textStart(item.text, CLAMPED_PART)}</p>
         ) : (
-          <TextPreview text={item.text} />
+          <EntryText text={item.text} />
         )}
         {original && <Toggle open={open} onToggle={() => setOpen(!open)} />}
         {original && open && (
           <div className="rounded-lg bg-muted p-3">
             <p className="text-xs font-semibold text-muted-foreground">Original transcription</p>
-            <TextPreview text={item.originalText ?? ""} />
+            <EntryText text={item.originalText ?? ""} />
           </div>
         )}
       </div>
