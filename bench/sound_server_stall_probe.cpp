@@ -140,6 +140,10 @@ int main() {
     probe = std::jthread([&, handle] {
       auto [warm, warm_failed] = list_microphones(handle);
       std::printf("server answering: list %.1f ms%s\n", warm, warm_failed ? " (error)" : "");
+      // The same loop with nothing asked of it, for the machine's own share of the gaps.
+      watch->reset();
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      std::printf("idle: longest main-loop gap %.1f ms over 3 s\n", watch->reset());
       ::kill(server, SIGSTOP);
       watch->reset();
       auto [list_ms, list_failed] = list_microphones(handle);

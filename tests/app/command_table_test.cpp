@@ -42,13 +42,18 @@ TEST(CommandTable, MatchesWholeNamesByteForByte) {
   }
 }
 
-TEST(CommandTable, OnlyTheTwoDownloadsAndTheHistoryRunAsTasks) {
+// The downloads, the history and every command that may wait on the sound
+// server run off the main thread.
+TEST(CommandTable, OnlyTheDownloadsTheHistoryAndTheSoundServerCallsRunAsTasks) {
   std::set<std::string_view> tasks;
   for (const auto& spec : command_table()) {
     if (std::holds_alternative<TaskCommandBody>(spec.body)) tasks.insert(spec.name);
   }
   EXPECT_EQ(tasks, (std::set<std::string_view>{"download_canary_model", "download_parakeet_model",
-                                               "get_transcription_history"}));
+                                               "get_transcription_history", "get_available_microphones",
+                                               "get_selected_microphone", "get_microphone_status",
+                                               "request_microphone_permission", "start_recording",
+                                               "toggle_recording", "retry_recording"}));
 }
 
 }  // namespace
