@@ -5,7 +5,11 @@
 # socket, whose pid the wrapper's clean-up finds in the same place:
 #   microphones  the wrapper's two sinks and their two microphones
 #   monitors     the two sinks alone: their monitors are the only sources
+# The new server is kept out of the caller's session as the first one was
+# (tests/support/private_servers.sh), with its scratch home in the wrapper's
+# runtime folder, which the wrapper removes.
 set -u
+. "$(dirname "$0")/../support/private_servers.sh"
 mode=${1:?microphones, monitors or none}
 socket=${PULSE_SERVER#unix:}
 pidfile="$XDG_RUNTIME_DIR/pulse/pid"
@@ -23,7 +27,9 @@ if [ -f "$pidfile" ]; then
 fi
 [ "$mode" = none ] && exit 0
 
-timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+private_dir="$XDG_RUNTIME_DIR/restarted-server"
+mkdir -p "$private_dir/home" "$private_dir/server-run" && chmod 700 "$private_dir/server-run" || exit 1
+private_server timeout 20 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
   --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
   --load="module-null-sink sink_name=mic_sink sink_properties='device.description=\"Test Speakers\"'" \
   --load="module-null-sink sink_name=headset_sink sink_properties='device.description=\"Test Headset\"'" \
