@@ -174,9 +174,11 @@ TEST(ShortcutManager, AnUnparsableShortcutWaitsForTheSettingToChange) {
     const int reads = manager.reads.load();
     manager.store_shortcut(text);
     ASSERT_TRUE(wait_for([&] { return manager.reads.load() > reads && manager.registered().empty(); }));
+    // The pass that found the text may still be finishing; a manager that
+    // polled would make about twenty more in this time.
     const int passes = manager.registry_->with([](auto& fake) { return fake.try_recv_calls; });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(manager.registry_->with([](auto& fake) { return fake.try_recv_calls; }), passes);
+    EXPECT_LE(manager.registry_->with([](auto& fake) { return fake.try_recv_calls; }), passes + 1);
   }
   manager.store_shortcut("ctrl+space");
   ASSERT_TRUE(wait_for([&] { return manager.registered() == std::vector<std::string>{"Ctrl+Space"}; }))
