@@ -121,9 +121,10 @@ X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey
   XUngrabKeyboard(display, CurrentTime);
   for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
   PostOutcome outcome;
-  outcome.shielding =
-      XGrabKeyboard(display, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-      GrabSuccess;
+  // The keyboard is not taken again to hide the held key's coming release:
+  // doing so left it grabbed for good in some runs. That lone release (no
+  // repeat follows it, see above) reaches the focused window.
+  outcome.shielding = false;
   XSync(display, False);
   if (auto errors = errors_.take(); !errors.empty()) {
     outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
