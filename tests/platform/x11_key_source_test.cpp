@@ -230,7 +230,7 @@ TEST_F(X11KeySourceTest, ALostReleaseOfFnIsRepairedAtItsNextPress) {
 // A kept press's grab holds the whole keyboard until its key comes up, and
 // keys posted meanwhile would go to that grab. The sender waits a while for
 // the key, then has the tap end the grab; the paste reaches the focused
-// window, and the key's later release does not.
+// window, and of the held key only its later release does.
 TEST_F(X11KeySourceTest, KeysPostedWhileAKeptKeyIsHeldReachTheFocusedWindowAlone) {
   KeyTarget target;
   ASSERT_TRUE(target.start());
@@ -283,8 +283,9 @@ TEST_F(X11KeySourceTest, KeysPostedWhileAKeptKeyIsHeldReachTheFocusedWindowAlone
   ASSERT_TRUE(wait_until([&] { return slices > released + 2; }));
   keyboard_.tap(kKeyZ);
   ASSERT_TRUE(target.wait_for_line("release 52"));
-  const std::vector<std::string> expected{"press 50",    "press 133",  "press 37",   "press 55",
-                                          "release 55",  "release 37", "press 52",   "release 52"};
+  // K's own release reaches the window once the grab is over; no K is typed.
+  const std::vector<std::string> expected{"press 50",   "press 133",   "press 37", "press 55",  "release 55",
+                                          "release 37", "release 45", "press 52", "release 52"};
   EXPECT_EQ(target.key_lines(), expected);
 }
 

@@ -3,10 +3,9 @@
 // connection until that key is released, shared with the key sender. Keys
 // posted meanwhile would go to the grab, not to the focused window. So the
 // sender first waits a while for the key's release; when it is still down,
-// the tap posts the keys itself, in one go on its own connection: it ends
-// the grab, posts them, and takes the whole keyboard again until the key
-// comes up, so that neither the key's release nor its automatic repeats
-// reach the focused window. The tap's side runs on the tap's thread, the
+// the tap posts the keys itself, in one go on its own connection: it stops
+// the key's automatic repeat, ends the grab and posts them. The key's later
+// release then reaches the focused window (a release types nothing). The tap's side runs on the tap's thread, the
 // sender's on one thread at a time.
 
 #include <chrono>
