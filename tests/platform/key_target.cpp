@@ -24,12 +24,20 @@ int main() {
   XSelectInput(display, window, StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask);
   XMapWindow(display, window);
   XFlush(display);
+  bool shown = false;
   bool focused = false;
   for (;;) {
     if (XPending(display) == 0) {
       std::array<pollfd, 2> fds{{{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
-      poll(fds.data(), fds.size(), -1);
+      // Until the focus is ours, the request is repeated now and then: a
+      // window manager still managing the window may have given the focus
+      // elsewhere after our request.
+      const int ready = poll(fds.data(), fds.size(), shown && !focused ? 100 : -1);
       if (fds[1].revents != 0) break;
+      if (ready == 0) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XFlush(display);
+      }
       if (XPending(display) == 0) continue;
     }
     XEvent event;
@@ -37,6 +45,7 @@ int main() {
     if ((event.type == MapNotify || event.type == Expose) && !focused) {
       // Without a window manager the window is viewable once mapped; with one,
       // once its frame shows (Expose).
+      shown = true;
       XSetInputFocus(display, window, RevertToParent, CurrentTime);
     } else if (event.type == FocusIn) {
       focused = true;

@@ -45,20 +45,14 @@ std::optional<std::vector<PostedKey>> HeldGrab::take_keys() {
   return std::exchange(keys_, {});
 }
 
-void HeldGrab::keys_posted(std::optional<std::string> error, bool shielding) {
+void HeldGrab::keys_posted(std::optional<std::string> error) {
   {
     std::lock_guard lock(mutex_);
     if (state_ != State::Posting) return;
-    state_ = shielding ? State::Shielding : State::Idle;
+    state_ = State::Idle;
     outcome_.emplace(std::move(error));
   }
   changed_.notify_all();
-}
-
-std::optional<unsigned> HeldGrab::shielded_key() const {
-  std::lock_guard lock(mutex_);
-  if (state_ != State::Shielding) return std::nullopt;
-  return keycode_;
 }
 
 void HeldGrab::wait_for_release(std::chrono::milliseconds limit) {
@@ -69,7 +63,7 @@ void HeldGrab::wait_for_release(std::chrono::milliseconds limit) {
 std::optional<std::optional<std::string>> HeldGrab::post_through_tap(std::vector<PostedKey> keys,
                                                                      std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return std::nullopt;
+  if (!wake_ || state_ != State::Held) return std::nullopt;
   state_ = State::PostAsked;
   keys_ = std::move(keys);
   outcome_.reset();

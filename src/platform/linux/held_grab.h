@@ -36,11 +36,8 @@ class HeldGrab {
   void released(unsigned keycode);
   // The keys the sender asked to post, once; none when nothing is asked.
   std::optional<std::vector<PostedKey>> take_keys();
-  // The tap posted them (`error` when the server refused some); `shielding`:
-  // it holds the whole keyboard until the held key is released.
-  void keys_posted(std::optional<std::string> error, bool shielding);
-  // The key whose release ends the tap's own hold of the keyboard.
-  std::optional<unsigned> shielded_key() const;
+  // The tap posted them (`error` when the server refused some); the grab is over.
+  void keys_posted(std::optional<std::string> error);
 
   // Sender side. Waits at most `limit` for the held key's release.
   void wait_for_release(std::chrono::milliseconds limit);
@@ -51,7 +48,7 @@ class HeldGrab {
                                                              std::chrono::milliseconds limit);
 
  private:
-  enum class State { Idle, Held, PostAsked, Posting, Shielding };
+  enum class State { Idle, Held, PostAsked, Posting };
 
   bool holds_keyboard() const { return state_ != State::Idle; }
 

@@ -99,16 +99,11 @@ bool X11KeyGrabs::always_kept(unsigned keycode) const {
   return grabbed;
 }
 
-void X11KeyGrabs::end_keyboard_grab() {
-  XUngrabKeyboard(display_.get(), CurrentTime);
-  XSync(display_.get(), False);
-}
-
-X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
+std::optional<std::string> X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
   Display* display = display_.get();
   errors_.take();
   // The server repeats the last key pressed: the held key's next repeat,
-  // between the two grabs, would type it into the window. A click of the
+  // once the grab is over, would type it into the window. A click of the
   // chord's own key, still under the grab (it reaches us alone), makes that
   // key the last one pressed and ends the repeat.
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
@@ -120,16 +115,14 @@ X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey
   }
   XUngrabKeyboard(display, CurrentTime);
   for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
-  PostOutcome outcome;
   // The keyboard is not taken again to hide the held key's coming release:
-  // doing so left it grabbed for good in some runs. That lone release (no
-  // repeat follows it, see above) reaches the focused window.
-  outcome.shielding = false;
+  // a grab held until that release came outlasted the key in some runs. The
+  // lone release (no repeat follows it, see above) reaches the focused window.
   XSync(display, False);
   if (auto errors = errors_.take(); !errors.empty()) {
-    outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
+    return "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
   }
-  return outcome;
+  return std::nullopt;
 }
 
 bool X11KeyGrabs::key_down(unsigned keycode) {

@@ -52,16 +52,10 @@ class X11KeyGrabs {
                        const std::function<void(unsigned keycode)>& held,
                        const std::function<void(unsigned keycode)>& released);
 
-  // Ends a grab of the whole keyboard that this connection holds.
-  void end_keyboard_grab();
-  struct PostOutcome {
-    std::optional<std::string> error;
-    bool shielding = false;  // the keyboard is held again
-  };
-  // In one go: ends the grab of the whole keyboard that a kept press holds,
-  // posts `keys` (XTest) to the focused window, and takes the keyboard again
-  // so that nothing more of the held key reaches that window.
-  PostOutcome post_over_grab(const std::vector<PostedKey>& keys);
+  // In one go: stops the held key's automatic repeat, ends the grab of the
+  // whole keyboard that a kept press holds and posts `keys` (XTest) to the
+  // focused window. An error text when the server refused some.
+  std::optional<std::string> post_over_grab(const std::vector<PostedKey>& keys);
   bool key_down(unsigned keycode);
 
  private:
