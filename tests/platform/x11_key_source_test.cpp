@@ -229,8 +229,8 @@ TEST_F(X11KeySourceTest, ALostReleaseOfFnIsRepairedAtItsNextPress) {
 
 // A kept press's grab holds the whole keyboard until its key comes up, and
 // keys posted meanwhile would go to that grab. The sender waits a while for
-// the key, then has the tap end the grab; the paste reaches the focused
-// window, and of the held key only its later release does.
+// the key, then has the tap that holds the grab end it; the paste reaches
+// the focused window, and nothing of the held key does.
 TEST_F(X11KeySourceTest, KeysPostedWhileAKeptKeyIsHeldReachTheFocusedWindowAlone) {
   KeyTarget target;
   ASSERT_TRUE(target.start());
@@ -239,6 +239,11 @@ TEST_F(X11KeySourceTest, KeysPostedWhileAKeptKeyIsHeldReachTheFocusedWindowAlone
   ASSERT_TRUE(opened.ok()) << opened.error();
   std::unique_ptr<KeyTap> tap = std::move(opened).value();
   tap->set_swallowed({{kFlagShift | kFlagCommand, kMacK}});
+  // The application has a second tap on the same keys, opened later and
+  // holding no grab: only the tap whose grab holds the keyboard can post.
+  auto other_opened = X11KeySource(held).open_tap();
+  ASSERT_TRUE(other_opened.ok()) << other_opened.error();
+  std::unique_ptr<KeyTap> other_tap = std::move(other_opened).value();
 
   std::atomic<bool> k_down = false;
   std::atomic<int> slices = 0;
@@ -283,9 +288,9 @@ TEST_F(X11KeySourceTest, KeysPostedWhileAKeptKeyIsHeldReachTheFocusedWindowAlone
   ASSERT_TRUE(wait_until([&] { return slices > released + 2; }));
   keyboard_.tap(kKeyZ);
   ASSERT_TRUE(target.wait_for_line("release 52"));
-  // K's own release reaches the window once the grab is over; no K is typed.
-  const std::vector<std::string> expected{"press 50",   "press 133",   "press 37", "press 55",  "release 55",
-                                          "release 37", "release 45", "press 52", "release 52"};
+  // Nothing of K reaches the window: the tap held the keyboard until K was up.
+  const std::vector<std::string> expected{"press 50",   "press 133", "press 37",  "press 55",
+                                          "release 55", "release 37", "press 52", "release 52"};
   EXPECT_EQ(target.key_lines(), expected);
 }
 

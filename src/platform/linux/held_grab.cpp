@@ -4,26 +4,26 @@
 
 namespace talvero::platform::linux_x11 {
 
-void HeldGrab::attach(std::function<void()> wake) {
+void HeldGrab::kept(const void* tap, unsigned keycode, std::function<void()> wake) {
   std::lock_guard lock(mutex_);
+  if (state_ != State::Idle) return;
+  state_ = State::Held;
+  holder_ = tap;
   wake_ = std::move(wake);
+  keycode_ = keycode;
 }
 
-void HeldGrab::detach() {
+void HeldGrab::detach(const void* tap) {
   {
     std::lock_guard lock(mutex_);
+    if (tap != holder_) return;
+    holder_ = nullptr;
     wake_ = nullptr;
+    if (state_ == State::Idle) return;
     state_ = State::Idle;
     if (!outcome_) outcome_.emplace("the key tap has ended");
   }
   changed_.notify_all();
-}
-
-void HeldGrab::kept(unsigned keycode) {
-  std::lock_guard lock(mutex_);
-  if (state_ != State::Idle) return;
-  state_ = State::Held;
-  keycode_ = keycode;
 }
 
 void HeldGrab::released(unsigned keycode) {
@@ -38,18 +38,23 @@ void HeldGrab::released(unsigned keycode) {
   changed_.notify_all();
 }
 
-std::optional<std::vector<PostedKey>> HeldGrab::take_keys() {
+std::optional<std::vector<PostedKey>> HeldGrab::take_keys(const void* tap) {
   std::lock_guard lock(mutex_);
-  if (state_ != State::PostAsked) return std::nullopt;
+  if (state_ != State::PostAsked || tap != holder_) return std::nullopt;
   state_ = State::Posting;
   return std::exchange(keys_, {});
 }
 
-void HeldGrab::keys_posted(std::optional<std::string> error) {
+unsigned HeldGrab::held_key() const {
+  std::lock_guard lock(mutex_);
+  return keycode_;
+}
+
+void HeldGrab::keys_posted(std::optional<std::string> error, bool shielding) {
   {
     std::lock_guard lock(mutex_);
     if (state_ != State::Posting) return;
-    state_ = State::Idle;
+    state_ = shielding ? State::Shielding : State::Idle;
     outcome_.emplace(std::move(error));
   }
   changed_.notify_all();
@@ -63,7 +68,8 @@ void HeldGrab::wait_for_release(std::chrono::milliseconds limit) {
 std::optional<std::optional<std::string>> HeldGrab::post_through_tap(std::vector<PostedKey> keys,
                                                                      std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  if (!wake_ || state_ != State::Held) return std::nullopt;
+  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return std::nullopt;
+  asked_in_ = state_;
   state_ = State::PostAsked;
   keys_ = std::move(keys);
   outcome_.reset();
@@ -72,7 +78,7 @@ std::optional<std::optional<std::string>> HeldGrab::post_through_tap(std::vector
       changed_.wait_for(lock, limit, [this] { return state_ != State::PostAsked && state_ != State::Posting; });
   if (!answered) {
     // Never posted late: keys not yet taken are withdrawn.
-    if (state_ == State::PostAsked) state_ = State::Held;
+    if (state_ == State::PostAsked) state_ = asked_in_;
     return std::optional<std::string>("the key tap did not post the keys in time");
   }
   // Released before the tap took the keys: the caller posts them.

@@ -4,9 +4,12 @@
 // posted meanwhile would go to the grab, not to the focused window. So the
 // sender first waits a while for the key's release; when it is still down,
 // the tap posts the keys itself, in one go on its own connection: it stops
-// the key's automatic repeat, ends the grab and posts them. The key's later
-// release then reaches the focused window (a release types nothing). The tap's side runs on the tap's thread, the
-// sender's on one thread at a time.
+// the key's automatic repeat, ends the grab, posts them and takes the whole
+// keyboard again (the shield), so that the key's repeats and its release do
+// not reach the focused window. The shield ends with the key's release, or
+// at the latest after `kShieldLimit`: a release that was lost must not leave
+// the session without a keyboard. The tap's side runs on the tap's thread,
+// the sender's on one thread at a time.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +21,9 @@
 
 namespace talvero::platform::linux_x11 {
 
+// The longest the tap holds the keyboard after posting over a held key's grab.
+inline constexpr std::chrono::milliseconds kShieldLimit{5000};
+
 // A key event to post, by X keycode.
 struct PostedKey {
   unsigned keycode = 0;
@@ -26,18 +32,22 @@ struct PostedKey {
 
 class HeldGrab {
  public:
-  // Tap side. `wake` ends the tap's current wait (its waker).
-  void attach(std::function<void()> wake);
-  // The tap is going away: nothing is asked of it any more.
-  void detach();
+  // Tap side. Several taps may share one HeldGrab; only the one whose grab
+  // was activated (`tap`, an identity) is asked to post, through `wake`,
+  // which ends its current wait.
   // A grabbed press was kept: the grab stays active until `keycode` is released.
-  void kept(unsigned keycode);
+  void kept(const void* tap, unsigned keycode, std::function<void()> wake);
   // `keycode` is up: a grab it held is over.
   void released(unsigned keycode);
-  // The keys the sender asked to post, once; none when nothing is asked.
-  std::optional<std::vector<PostedKey>> take_keys();
-  // The tap posted them (`error` when the server refused some); the grab is over.
-  void keys_posted(std::optional<std::string> error);
+  // `tap` is going away: nothing more is asked of it.
+  void detach(const void* tap);
+  // The keys the sender asked `tap` to post, once; none when nothing is asked of it.
+  std::optional<std::vector<PostedKey>> take_keys(const void* tap);
+  // The key whose grab holds the keyboard.
+  unsigned held_key() const;
+  // The tap posted them (`error` when the server refused some); `shielding`:
+  // it holds the whole keyboard again until the held key is released.
+  void keys_posted(std::optional<std::string> error, bool shielding);
 
   // Sender side. Waits at most `limit` for the held key's release.
   void wait_for_release(std::chrono::milliseconds limit);
@@ -48,14 +58,16 @@ class HeldGrab {
                                                              std::chrono::milliseconds limit);
 
  private:
-  enum class State { Idle, Held, PostAsked, Posting };
+  enum class State { Idle, Held, PostAsked, Posting, Shielding };
 
   bool holds_keyboard() const { return state_ != State::Idle; }
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  const void* holder_ = nullptr;  // the tap whose grab holds the keyboard
   std::function<void()> wake_;
   State state_ = State::Idle;
+  State asked_in_ = State::Idle;  // what a post that was not taken in time returns to
   unsigned keycode_ = 0;
   std::vector<PostedKey> keys_;
   std::optional<std::optional<std::string>> outcome_;

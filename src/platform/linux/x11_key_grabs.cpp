@@ -99,11 +99,11 @@ bool X11KeyGrabs::always_kept(unsigned keycode) const {
   return grabbed;
 }
 
-std::optional<std::string> X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
+X11KeyGrabs::PostOutcome X11KeyGrabs::post_over_grab(const std::vector<PostedKey>& keys) {
   Display* display = display_.get();
   errors_.take();
   // The server repeats the last key pressed: the held key's next repeat,
-  // once the grab is over, would type it into the window. A click of the
+  // between the two grabs, would type it into the window. A click of the
   // chord's own key, still under the grab (it reaches us alone), makes that
   // key the last one pressed and ends the repeat.
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
@@ -115,14 +115,22 @@ std::optional<std::string> X11KeyGrabs::post_over_grab(const std::vector<PostedK
   }
   XUngrabKeyboard(display, CurrentTime);
   for (const auto& key : keys) XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
-  // The keyboard is not taken again to hide the held key's coming release:
-  // a grab held until that release came outlasted the key in some runs. The
-  // lone release (no repeat follows it, see above) reaches the focused window.
+  // The posted keys are delivered before the keyboard is taken again.
+  XSync(display, False);
+  PostOutcome outcome;
+  outcome.shielding =
+      XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+      GrabSuccess;
   XSync(display, False);
   if (auto errors = errors_.take(); !errors.empty()) {
-    return "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
+    outcome.error = "the X server refused a key event (X error " + std::to_string(errors.front().error_code) + ")";
   }
-  return std::nullopt;
+  return outcome;
+}
+
+void X11KeyGrabs::end_keyboard_grab() {
+  XUngrabKeyboard(display_.get(), CurrentTime);
+  XSync(display_.get(), False);
 }
 
 bool X11KeyGrabs::key_down(unsigned keycode) {

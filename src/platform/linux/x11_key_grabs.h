@@ -52,10 +52,17 @@ class X11KeyGrabs {
                        const std::function<void(unsigned keycode)>& held,
                        const std::function<void(unsigned keycode)>& released);
 
+  struct PostOutcome {
+    std::optional<std::string> error;  // the server refused some keys
+    bool shielding = false;            // this connection holds the whole keyboard again
+  };
   // In one go: stops the held key's automatic repeat, ends the grab of the
-  // whole keyboard that a kept press holds and posts `keys` (XTest) to the
-  // focused window. An error text when the server refused some.
-  std::optional<std::string> post_over_grab(const std::vector<PostedKey>& keys);
+  // whole keyboard that a kept press holds, posts `keys` (XTest) to the
+  // focused window and takes the keyboard again, so that nothing more of the
+  // held key reaches that window.
+  PostOutcome post_over_grab(const std::vector<PostedKey>& keys);
+  // Ends a hold of the whole keyboard by this connection.
+  void end_keyboard_grab();
   bool key_down(unsigned keycode);
 
  private:

@@ -26,8 +26,10 @@ using WaitTime = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kModifierReleaseWait{500};
 constexpr std::chrono::milliseconds kModifierPollInterval{10};
-// How long the key tap may take to post keys for the sender.
-constexpr std::chrono::milliseconds kGrabEndWait{500};
+// How long the key tap may take to post keys for the sender. It answers at
+// once unless its thread or the X server is starved of time (a loaded
+// machine); a late answer only delays the paste, a missed one loses it.
+constexpr std::chrono::milliseconds kGrabEndWait{2000};
 
 // Keys that change what a posted Control+V means while they are held.
 constexpr std::array<xcb_keysym_t, 12> kInterferingKeysyms = {

@@ -131,13 +131,13 @@ class RoadHeldShortcut : public RoadFixture {
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) desktop->release(*key);
   }
 
-  // The window's press lines of `keycode` ("key:press:38:none" and the
-  // like): a press would type the key. The held key's release may arrive.
-  std::vector<std::string> presses_of(unsigned keycode) {
-    const std::string press = "key:press:" + std::to_string(keycode) + ":";
+  // The window's lines of `keycode` ("key:press:38:none" and the like):
+  // none may arrive, the key's release alone would be a stray key.
+  std::vector<std::string> lines_of(unsigned keycode) {
+    const std::string code = ":" + std::to_string(keycode) + ":";
     std::vector<std::string> found;
     for (const auto& line : helper->lines()) {
-      if (line.starts_with(press)) found.push_back(line);
+      if (line.starts_with("key:") && line.find(code) != std::string::npos) found.push_back(line);
     }
     return found;
   }
@@ -172,7 +172,7 @@ TEST_F(RoadHeldShortcut, FnAWithRightControlReleasedFirstPastesWhileAIsHeld) {
   desktop->release(kKeyA);
 
   ASSERT_TRUE(typed_through()) << helper->output();
-  EXPECT_EQ(presses_of(kKeyA), std::vector<std::string>{}) << helper->output();
+  EXPECT_EQ(lines_of(kKeyA), std::vector<std::string>{}) << helper->output();
 }
 
 TEST_F(RoadHeldShortcut, ToggleStoppedByAHeldControlShiftKPastesWithoutTypingK) {
@@ -199,7 +199,7 @@ TEST_F(RoadHeldShortcut, ToggleStoppedByAHeldControlShiftKPastesWithoutTypingK) 
   desktop->release(kKeyK);
 
   ASSERT_TRUE(typed_through()) << helper->output();
-  EXPECT_EQ(presses_of(kKeyK), std::vector<std::string>{}) << helper->output();
+  EXPECT_EQ(lines_of(kKeyK), std::vector<std::string>{}) << helper->output();
 }
 
 // Terminals of today's desktops, known by the WM_CLASS they set, are sent
