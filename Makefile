@@ -35,10 +35,9 @@ TEST_ENV :=
 # libraries have no frame pointers, so allocations are unwound the slow way
 # to name them.
 SANITIZERS := $(CURDIR)/tests/sanitizers
-# The sanitizer builds still leave the accessibility bridge out: its leaks are
-# suppressed by name, but runs with it have not yet been measured there.
+# The sanitizer runs keep the accessibility bridge too; the memory it keeps
+# for the life of the process is suppressed by name (lsan.supp).
 SANITIZER_ENV := \
-	NO_AT_BRIDGE=1 \
 	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SANITIZERS)/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
