@@ -55,10 +55,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Runs as the second user in place of the calling shell, so that it keeps
-# the shell's process id; call it in a subshell.
+# the shell's process id; call it in a subshell. That user has no session
+# bus, and does not start one for the display (dbus-x11 would).
 as_other() {
   exec setpriv --reuid="$other_uid" --regid="$other_uid" --clear-groups \
     env -i PATH="$PATH" DISPLAY="$DISPLAY" XAUTHORITY="$other_auth" HOME="$other_home" \
+    DBUS_SESSION_BUS_ADDRESS=disabled: \
     XDG_CONFIG_HOME="$other_home/config" XDG_DATA_HOME="$other_home/data" XDG_CACHE_HOME="$other_home/cache" \
     XDG_STATE_HOME="$other_home/state" API_BASE_URL="$API_BASE_URL" "$@"
 }
