@@ -155,10 +155,15 @@ private_display_written() {
   grep -q '^[0-9][0-9]*$' "$private_dir/display" || ! kill -0 "$private_xvfb_pid" 2>/dev/null
 }
 
+# Openbox announces itself on the root window (_NET_SUPPORTING_WM_CHECK)
+# before it has taken up the windows already there; a window mapped in that
+# time was seen never to be managed, nor shown. Its startup command runs once
+# it has.
 start_private_window_manager() {
-  private_server_exec openbox --sm-disable >"$private_dir/openbox.log" 2>&1 &
+  private_server_exec openbox --sm-disable --startup "touch $private_dir/openbox-started" \
+    >"$private_dir/openbox.log" 2>&1 &
   private_pids="$private_pids $!"
   private_wait_until private_window_manager_ready ||
     { echo "openbox did not start:"; cat "$private_dir/openbox.log"; return 1; }
 }
-private_window_manager_ready() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+private_window_manager_ready() { [ -e "$private_dir/openbox-started" ]; }
