@@ -160,7 +160,7 @@ private_display_written() {
 # time was seen never to be managed, nor shown. Its startup command runs once
 # it has.
 start_private_window_manager() {
-  private_server_exec openbox --sm-disable --startup "touch $private_dir/openbox-started" \
+  private_server_exec openbox --sm-disable --startup "touch '$private_dir/openbox-started'" \
     >"$private_dir/openbox.log" 2>&1 &
   private_pids="$private_pids $!"
   private_wait_until private_window_manager_ready ||
