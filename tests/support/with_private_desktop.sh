@@ -6,7 +6,7 @@
 # DISPLAY; its exit code is passed on. Exit 77 (skipped) when the tools are
 # not installed.
 set -u
-for tool in Xvfb openbox timeout; do
+for tool in Xvfb openbox; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
