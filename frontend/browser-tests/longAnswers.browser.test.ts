@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { costlyLayoutAnswers, hostileAnswers, ordinaryLongAnswers } from "../src/test/answerFixtures";
+import { costlyLayoutAnswers, hostileAnswers, ordinaryLongAnswers, slowToParseAnswers } from "../src/test/answerFixtures";
 import { browserForFile, openMainPage, openShellPage } from "./chromium";
 
 const browser = browserForFile({ width: 520, height: 336 });
@@ -102,3 +102,47 @@ it("draws Home over 200 answers of each hostile kind and answers a click without
     await page.close();
   }
 }, 600_000);
+
+// The page's thread is free while an answer is parsed: these take the parser
+// seconds, and a page that parsed them itself would not draw for as long.
+const RESPONSIVE_MS = 3_000;
+
+it("answers clicks on the card and on Transcriptions while a slow answer is parsed", async () => {
+  const { page, errors } = await openShellPage(browser(), "recording_overlay");
+  await page.goto(`${browser().url}/index.html#recording`);
+  await page.waitForFunction(() =>
+    (window as unknown as { __fakeShellListens: string[] }).__fakeShellListens.includes("assistant-answer"),
+  );
+  for (const [name, answer] of Object.entries(slowToParseAnswers)) {
+    const drawn = await deliverAndDraw(page, "assistant-answer", spoken(answer));
+    const click = await pressAnswers(page, "[aria-label='Previous message']", "[data-entry=user]", "pointerdown");
+    console.log(`${name} on the card: drawn in ${drawn.toFixed(0)} ms, a click answered in ${click.toFixed(0)} ms`);
+    expect(drawn, name).toBeLessThan(RESPONSIVE_MS);
+    expect(click, name).toBeLessThan(RESPONSIVE_MS);
+  }
+  expect(errors).toEqual([]);
+  await page.close();
+
+  const history = Object.values(slowToParseAnswers).map((text, n) => ({
+    id: String(n),
+    text,
+    timestamp: Date.now() - n * 60_000,
+    kind: "assistant",
+    question: "",
+  }));
+  const main = await openMainPage(mainBrowser(), "Home", { get_transcription_history: history });
+  await main.page.getByText("Recent activity").waitFor();
+  const shown = await pressAnswers(
+    main.page,
+    "nav button:nth-of-type(2)",
+    "[data-testid=history-entry] .rounded-xl > [data-testid=answer-markdown]",
+  );
+  console.log(`Transcriptions with both: drawn ${shown.toFixed(0)} ms after the click`);
+  expect(shown).toBeLessThan(RESPONSIVE_MS);
+  // Each ends as Markdown if parsed within the budget, else as plain text.
+  await expect
+    .poll(() => main.page.locator("[data-testid=history-entry] [data-rendered=pending]").count(), { timeout: 30_000 })
+    .toBe(0);
+  expect(main.errors).toEqual([]);
+  await main.page.close();
+}, 120_000);

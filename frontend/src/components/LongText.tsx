@@ -7,10 +7,11 @@ import { Fragment, useState } from "react";
 export const LONG_TEXT_PART = 50_000;
 
 // A long run without spaces (thousands of ">") takes the browser seconds to
-// lay out; explicit break chances every few characters make it quick and
-// leave the copied text as it was.
+// lay out; explicit break chances every few characters inside such a run make
+// it quick and leave the copied text as it was. Text with spaces gets none.
 const BREAK_EVERY = 64;
-const LONG_RUN = new RegExp(`\\S{${BREAK_EVERY + 1}}`);
+const LONG_RUN = `\\S{${BREAK_EVERY + 1},}`;
+const HAS_LONG_RUN = new RegExp(LONG_RUN);
 
 // A base character followed by thousands of combining marks takes the text
 // shaper seconds to place; past this many marks in a row the rest of the run
@@ -39,27 +40,54 @@ export function textStart(text: string, size: number): string {
   return text.slice(0, partEnd(text, 0, size));
 }
 
-/** The text in pieces of a few characters, each a place where a line may break. */
+// Graphemes: a flag, an emoji joined by ZWJ or a letter with its marks is
+// never cut in two.
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+/** Where a long run is cut: after every `BREAK_EVERY` units or fewer, at grapheme boundaries only. */
+function runCuts(text: string, start: number, end: number): number[] {
+  const cuts: number[] = [];
+  let partStart = start;
+  let last = start;
+  for (const { index } of graphemes.segment(text.slice(start, end))) {
+    const at = start + index;
+    if (at - partStart > BREAK_EVERY && last > partStart) {
+      cuts.push(last);
+      partStart = last;
+    }
+    last = at;
+  }
+  if (end - partStart > BREAK_EVERY && last > partStart) cuts.push(last);
+  return cuts;
+}
+
+/**
+ * The text in pieces, with a place where a line may break between each two:
+ * only inside runs without spaces too long to lay out quickly.
+ */
 export function breakChunks(text: string): string[] {
   const chunks: string[] = [];
-  for (let at = 0; at < text.length; ) {
-    const end = partEnd(text, at, BREAK_EVERY);
-    chunks.push(text.slice(at, end));
-    at = end;
+  let from = 0;
+  for (const run of text.matchAll(new RegExp(LONG_RUN, "g"))) {
+    for (const cut of runCuts(text, run.index, run.index + run[0].length)) {
+      chunks.push(text.slice(from, cut));
+      from = cut;
+    }
   }
+  chunks.push(text.slice(from));
   return chunks;
 }
 
 /** True when the text holds a run without spaces too long to lay out quickly. */
 export function hasLongRun(text: string): boolean {
-  return LONG_RUN.test(text);
+  return HAS_LONG_RUN.test(text);
 }
 
 function BrokenText({ text }: { text: string }) {
   return breakChunks(text).map((chunk, index) => (
     <Fragment key={index}>
+      {index > 0 && <wbr />}
       {chunk}
-      <wbr />
     </Fragment>
   ));
 }

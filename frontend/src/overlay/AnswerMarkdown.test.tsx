@@ -46,7 +46,8 @@ describe("answer Markdown bounds", () => {
     expect(showAll(shown)).toBe(text);
     expect(shown.querySelector("blockquote, li, strong, a")).toBeNull();
     // A long run without spaces gets break chances, or laying it out takes seconds.
-    expect(shown.querySelectorAll("wbr").length).toBeGreaterThanOrEqual(Math.floor(text.length / 64));
+    const longestRun = (text.match(/\S+/g) ?? []).reduce((longest, run) => Math.max(longest, run.length), 0);
+    expect(shown.querySelectorAll("wbr").length).toBeGreaterThanOrEqual(Math.ceil(longestRun / 64) - 1);
     // Parsing thousands of list items takes seconds on a busy machine.
   }, 60_000);
 

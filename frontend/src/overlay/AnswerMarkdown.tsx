@@ -6,7 +6,7 @@ import type { Processor } from "unified";
 import { breakChunks, hasLongRun, LongText, shownText } from "../components/LongText";
 import { openUrl } from "../native/opener";
 import "./answerMarkdown.css";
-import { parseWithinBounds } from "./markdownBounds";
+import { useMarkdownTree } from "./useMarkdownTree";
 
 type Opener = (url: string) => Promise<unknown>;
 
@@ -35,23 +35,31 @@ function linkHandlers(href: string | undefined, open: Opener) {
 // Inside a link, an image is only its alt text: the link opens its own address.
 const InsideLink = createContext(false);
 
-function Link({ href, open, children }: { href: string | undefined; open: Opener; children: ReactNode }) {
+// Who takes the links, and whether Tab reaches them. Handed down by context,
+// so the components below stay the same from one render to the next: a new
+// component would put a new anchor in place of the one being clicked.
+const LinkSetting = createContext<{ open: Opener; focusable: boolean }>({ open: openUrl, focusable: true });
+
+function Link({ href, children }: { href: string | undefined; children: ReactNode }) {
+  const { open, focusable } = useContext(LinkSetting);
   return (
-    <a href={href} {...linkHandlers(href, open)}>
+    <a href={href} tabIndex={focusable ? undefined : -1} {...linkHandlers(href, open)}>
       <InsideLink.Provider value={true}>{children}</InsideLink.Provider>
     </a>
   );
 }
 
-function ImageAsLink({ src, alt, open }: { src: string | undefined; alt: string | undefined; open: Opener }) {
+function ImageAsLink({ src, alt }: { src: string | undefined; alt: string | undefined }) {
   const insideLink = useContext(InsideLink);
   if (insideLink) return <>{alt || src}</>;
-  return (
-    <a href={src} {...linkHandlers(src, open)}>
-      {alt || src}
-    </a>
-  );
+  return <Link href={src}>{alt || src}</Link>;
 }
+
+const COMPONENTS: Components = {
+  a: ({ href, children }) => <Link href={href}>{children}</Link>,
+  img: ({ src, alt }) => <ImageAsLink src={typeof src === "string" ? src : undefined} alt={alt} />,
+};
+const REHYPE_PLUGINS = [layoutFriendlyText];
 
 // Hands react-markdown the tree already parsed (and measured) instead of
 // parsing the text a second time.
@@ -79,7 +87,11 @@ function layoutFriendlyText() {
         }
         const value = shownText(child.value);
         if (!hasLongRun(value)) children.push({ type: "text", value });
-        else for (const chunk of breakChunks(value)) children.push({ type: "text", value: chunk }, { ...WBR });
+        else
+          breakChunks(value).forEach((chunk, index) => {
+            if (index > 0) children.push({ ...WBR });
+            children.push({ type: "text", value: chunk });
+          });
       }
       parent.children = children as typeof parent.children;
     }
@@ -87,34 +99,44 @@ function layoutFriendlyText() {
 }
 
 // An assistant answer as GitHub-flavoured Markdown when rendering it stays
-// within the bounds of markdownBounds.ts, otherwise as plain text laid out a
-// part at a time. Raw HTML in the answer is shown as text, never as markup
-// (react-markdown's default; no HTML plugin), and an image becomes a link
-// with its alt text, so nothing in an answer is fetched.
+// within the bounds of markdownBounds.ts and its parse within the budget of
+// markdownParser.ts, otherwise as plain text laid out a part at a time; while
+// it is being parsed, as plain text too. Raw HTML in the answer is shown as
+// text, never as markup (react-markdown's default; no HTML plugin), and an
+// image becomes a link with its alt text, so nothing in an answer is fetched.
 // `open` takes the links: the overlay's card uses the opener, the main
-// window's history `openExternalUrl`.
-export function AnswerMarkdown({ text, open = openUrl }: { text: string; open?: Opener }) {
-  const tree = useMemo(() => parseWithinBounds(text), [text]);
+// window's history `openExternalUrl`. `linksFocusable` false keeps the links
+// out of the Tab order (a text cut short hides some of them).
+export function AnswerMarkdown({
+  text,
+  open = openUrl,
+  linksFocusable = true,
+}: {
+  text: string;
+  open?: Opener;
+  linksFocusable?: boolean;
+}) {
+  const tree = useMarkdownTree(text);
+  const links = useMemo(() => ({ open, focusable: linksFocusable }), [open, linksFocusable]);
+  const remarkPlugins = useMemo(() => (tree ? [[preParsed, tree] as [typeof preParsed, Root]] : []), [tree]);
   if (!tree) {
     return (
-      <div className="answer-markdown" data-testid="answer-markdown" data-rendered="plain">
+      <div
+        className="answer-markdown"
+        data-testid="answer-markdown"
+        data-rendered={tree === null ? "plain" : "pending"}
+      >
         <LongText text={text} />
       </div>
     );
   }
-  const components: Components = {
-    a: ({ href, children }) => (
-      <Link href={href} open={open}>
-        {children}
-      </Link>
-    ),
-    img: ({ src, alt }) => <ImageAsLink src={typeof src === "string" ? src : undefined} alt={alt} open={open} />,
-  };
   return (
     <div className="answer-markdown" data-testid="answer-markdown" data-rendered="markdown">
-      <Markdown remarkPlugins={[[preParsed, tree]]} rehypePlugins={[layoutFriendlyText]} components={components}>
-        {text}
-      </Markdown>
+      <LinkSetting.Provider value={links}>
+        <Markdown remarkPlugins={remarkPlugins} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
+          {text}
+        </Markdown>
+      </LinkSetting.Provider>
     </div>
   );
 }

@@ -3,20 +3,23 @@ import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 
-// The Markdown parser runs on the page's only thread, and rendering what it
-// builds costs the browser in proportion to the tree, not to the text: an
-// 8 KB table header of 300 columns over 3,500 lines makes a million cells,
-// while 50,000 characters of prose make a few thousand nodes. So an answer is
-// rendered as Markdown when what rendering it will cost stays within these
-// bounds, measured first on the text where the parser's own work grows
-// faster than the text (nesting, delimiters to pair up within one block,
-// table cells), then on the parsed tree. Beyond them it shows as plain text.
+// Rendering what the Markdown parser builds costs the browser in proportion
+// to the tree, not to the text: an 8 KB table header of 300 columns over
+// 3,500 lines makes a million cells, while 50,000 characters of prose make a
+// few thousand nodes. So an answer is rendered as Markdown when what
+// rendering it will cost stays within these bounds, measured first on the
+// text where the parser's own work grows faster than the text (nesting,
+// delimiters to pair up within one block, table cells), then on the parsed
+// tree. Beyond them it shows as plain text. The parse itself runs in a
+// worker under a time budget (markdownParser.ts); these checks keep the
+// short answers parsed on the page's thread cheap, and skip parsing what
+// would be refused anyway.
 
 /** The parser's work grows with the text: past this many characters it is not parsed at all. */
 export const MARKDOWN_MAX_LENGTH = 64_000;
 /** Block quotes, lists and brackets inside one another: the parser recurses and slows steeply. */
 export const MARKDOWN_MAX_NESTING = 16;
-/** Emphasis, strike-through, bracket and backtick marks in one run of text (a paragraph, an item, a cell): pairing them is quadratic. */
+/** Emphasis, strike-through, bracket and backtick marks in one run of text (a paragraph, an item, a cell; not in fenced code, where nothing pairs): pairing them is quadratic. */
 export const MARKDOWN_MAX_MARKS = 1_000;
 /** Table cells, rows times the header's columns, as the browser lays them out. */
 export const MARKDOWN_MAX_TABLE_CELLS = 10_000;
@@ -32,6 +35,22 @@ const BLANK_LINE = /^[ \t]*$/;
 // A line that starts a new run of inline text: a heading, a list item or a block quote.
 const NEW_INLINE_RUN = /^[ \t]*(?:#{1,6}[ \t]|>|(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$))/;
 const DELIMITER_CELL = /^[ \t]*:?-+:?[ \t]*$/;
+// A code fence, also inside a list item or a block quote: its marks and, for a closing fence, nothing after them.
+const CODE_FENCE = /^[ \t>]*(`{3,}|~{3,})(.*)$/;
+
+// Tells, line by line, which lines are inside fenced code (the fences included).
+function fencedCode() {
+  let open = "";
+  return (line: string): boolean => {
+    const fence = CODE_FENCE.exec(line);
+    if (!open) {
+      if (fence && !(fence[1][0] === "`" && fence[2].includes("`"))) open = fence[1];
+      return open !== "";
+    }
+    if (fence && fence[1][0] === open[0] && fence[1].length >= open.length && fence[2].trim() === "") open = "";
+    return true;
+  };
+}
 
 // Block quote and list markers that open a line, counted up to one past the bound.
 function containerDepth(line: string): number {
@@ -67,7 +86,14 @@ function parserWithinBounds(text: string): boolean {
   let tableColumns = 0;
   let tableCells = 0;
   let previousLine = "";
+  const inFencedCode = fencedCode();
   for (const line of text.split(/\r\n|\r|\n/)) {
+    if (inFencedCode(line)) {
+      runMarks = 0;
+      tableColumns = 0;
+      previousLine = "";
+      continue;
+    }
     if (BLANK_LINE.test(line)) {
       runMarks = 0;
       tableColumns = 0;

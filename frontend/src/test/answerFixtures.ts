@@ -43,6 +43,22 @@ function mixed(length: number): string {
   return parts.join("\n\n");
 }
 
+// Code answers: marks such as `_ [ ] *` in code pair with nothing.
+const pythonAnswer = [
+  "Here is a script that does it:",
+  "```python",
+  ...Array.from({ length: 120 }, (_, k) => `    total_${k} = sum(row[${k}] * weights[${k}] for row in rows)  # *args, **kwargs, [x]`),
+  "```",
+  "Run it with `python3 script.py`; the **first** argument is the input file.",
+].join("\n");
+const dictBlock = [
+  "```python",
+  "SETTINGS = {",
+  ...Array.from({ length: 258 }, (_, k) => `    "option_${k}": [${k}, "value_${k}", {"on": True}],`),
+  "}",
+  "```",
+].join("\n");
+
 /** Answers that rendering as Markdown would stall the page with; they show as plain text. */
 export const hostileAnswers: Record<string, string> = {
   "an 8 KB table header of 300 columns over 3,500 lines": `|${"a|".repeat(300)}\n|${"-|".repeat(300)}\n${"x\n".repeat(3_500)}`,
@@ -72,5 +88,20 @@ export const ordinaryLongAnswers: Record<string, string> = {
   "a 500-row table of 3 columns": table(500, 3),
   "a list of 400 items": Array.from({ length: 400 }, (_, k) => `${k + 1}. Step ${k + 1}: do **this** then \`that\``).join("\n"),
   "ten code blocks": Array.from({ length: 10 }, (_, n) => codeBlock(n)).join("\n\nAnd then:\n\n"),
+  "a 9 KB answer with a 120-line Python block": pythonAnswer,
+  "260 lines of a dict literal in a fence": dictBlock,
   "50,000 characters of sections, lists, code and tables": mixed(50_000),
+};
+
+/**
+ * Ordinary shapes whose parse takes seconds (the parser slows with the items
+ * of a nested list): they must never hold the page while they are parsed.
+ */
+export const slowToParseAnswers: Record<string, string> = {
+  "a 4,000-item two-level list": Array.from({ length: 4_000 }, (_, k) =>
+    k % 2 ? `  - detail ${k} of it` : `- point ${k} here`,
+  ).join("\n"),
+  "a 50 KB three-level outline": Array.from({ length: 1_700 }, (_, k) => `${"  ".repeat(k % 3)}- topic ${k} of the outline`).join(
+    "\n",
+  ),
 };
