@@ -147,3 +147,65 @@ it("lays out only a part of five 1 MB answers on both pages, and the rest on req
   expect(errors).toEqual([]);
   await page.close();
 });
+
+it("opens a link of an entry at the first click on Home and on Transcriptions, and Tab skips the links of a closed entry", async () => {
+  const linked = (id: string, question: string) => ({
+    id,
+    text: `See [the docs ${id}](https://example.com/${id}) and [more](https://example.com/more${id}).`,
+    timestamp: now,
+    kind: "assistant",
+    question,
+  });
+  const history = [linked("open", ""), linked("closed", "a question")];
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", { ...SCRIPT, get_transcription_history: history });
+  await page.getByRole("link", { name: "the docs open" }).click();
+  await expect.poll(() => sentCommands(page, "open_external_url")).toEqual([{ url: "https://example.com/open" }]);
+
+  // A closed entry shows two lines: its links stay clickable but out of the Tab order.
+  const closed = page.getByTestId("history-entry").filter({ hasText: "the docs closed" });
+  await expect(closed.getByRole("link").evaluateAll((links) => links.map((link) => link.tabIndex))).resolves.toEqual([-1, -1]);
+  await closed.getByRole("link", { name: "the docs closed" }).click();
+  await expect.poll(() => sentCommands(page, "open_external_url")).toHaveLength(2);
+
+  await page.getByRole("navigation").getByRole("button", { name: "Home" }).click();
+  await page.getByRole("link", { name: "the docs open" }).click();
+  await expect.poll(() => sentCommands(page, "open_external_url")).toHaveLength(3);
+  expect(errors).toEqual([]);
+  await page.close();
+});
+
+it("reaches the last and the first of 10,000 entries of unequal heights with End and Home", async () => {
+  const history = dictations(10_000).map((item, n) => ({ ...item, text: `${item.text}${"\nanother line".repeat(n % 7)}` }));
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", { ...SCRIPT, get_transcription_history: history });
+  await page.getByText(/^Dictation number 9999/).waitFor();
+  await page.getByTestId("history-entry").first().click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("End");
+  await page.getByText(/^Dictation number 0\b/).waitFor();
+  await expect.poll(() => page.getByText(/^Dictation number 0\b/).isVisible()).toBe(true);
+  const atEnd = () =>
+    page.evaluate(() => {
+      const scroller = document.querySelector("main ul")!.parentElement!;
+      return scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight;
+    });
+  await expect.poll(atEnd).toBeLessThan(2);
+  await page.keyboard.press("Home");
+  await expect.poll(() => page.getByText(/^Dictation number 9999/).isVisible()).toBe(true);
+  expect(await listScroll(page)).toBe(0);
+  expect(errors).toEqual([]);
+  await page.close();
+});
+
+it("lets a focused entry go once the focus leaves it", async () => {
+  const { page, errors } = await openMainPage(browser(), "Transcriptions", {
+    ...SCRIPT,
+    get_transcription_history: dictations(2_000),
+  });
+  const newest = page.getByTestId("history-entry").filter({ hasText: /Dictation number 1999$/ });
+  await newest.getByRole("button", { name: "Copy text" }).focus();
+  await page.getByRole("navigation").getByRole("button", { name: "Home" }).focus();
+  await listScroll(page, true);
+  await page.getByText(/^Dictation number 0$/).waitFor();
+  await expect.poll(() => newest.count()).toBe(0);
+  expect(errors).toEqual([]);
+  await page.close();
+});

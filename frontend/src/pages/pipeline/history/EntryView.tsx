@@ -90,7 +90,8 @@ export function EntryView({ item, onHome }: { item: HistoryItem; onHome: boolean
         {open && question !== "" && <p className="font-medium text-white/80">{question}</p>}
         {clamped ? (
           <div className="line-clamp-2">
-            <AnswerMarkdown text={textStart(answer, CLAMPED_PART)} open={openLink} />
+            {/* Tab skips the links of a closed entry: most lie past its two lines. */}
+            <AnswerMarkdown text={textStart(answer, CLAMPED_PART)} open={openLink} linksFocusable={false} />
           </div>
         ) : answer.length > MARKDOWN_PREVIEW_LIMIT ? (
           <EntryText text={answer} />
