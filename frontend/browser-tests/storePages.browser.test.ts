@@ -59,3 +59,31 @@ it("draws the Dictionary page and adds a word from its dialog, which Escape leav
   expect(errors).toEqual([]);
   await page.close();
 });
+
+it("draws only the rows in view of 5,000 words, replacements first, and deletes by position", async () => {
+  const dictionary = Array.from({ length: 2_500 }, (_, n) => ({ from: `spoken ${n}`, to: `written ${n}` }));
+  const promptWords = Array.from({ length: 2_500 }, (_, n) => `word${n}`);
+  const { page, errors } = await openMainPage(browser(), "Dictionary", { ...SCRIPT, get_settings: { dictionary, promptWords } });
+  const rows = page.getByRole("listitem");
+  await page.getByText("spoken 0", { exact: true }).waitFor();
+  expect(await rows.count()).toBeLessThan(80);
+  expect(await rows.first().textContent()).toBe("spoken 0aswritten 0");
+
+  // Scrolled to its end, the list shows the last words.
+  await page.evaluate(() => {
+    const scroller = document.querySelector("main ul")!.closest(".overflow-y-auto")!;
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await page.getByText("word2499", { exact: true }).waitFor();
+  const last = rows.filter({ hasText: /^word2498listen$/ });
+  await last.hover();
+  await last.getByRole("button", { name: "Delete" }).click();
+  await expect.poll(async () => (await sentCommands(page, "update_settings")).length).toBe(1);
+  const saved = (await sentCommands(page, "update_settings"))[0].settings as typeof SCRIPT.get_settings;
+  expect(saved.promptWords).toEqual([...promptWords.slice(0, 2_498), "word2499"]);
+  expect(saved.dictionary).toHaveLength(2_500);
+  await expect.poll(() => page.getByText("word2498", { exact: true }).count()).toBe(0);
+  expect(await rows.count()).toBeLessThan(80);
+  expect(errors).toEqual([]);
+  await page.close();
+});

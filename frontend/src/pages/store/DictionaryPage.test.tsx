@@ -123,18 +123,10 @@ describe("the add dialog", () => {
 });
 
 describe("the list", () => {
-  it("shows the empty text, or replacements then words, and deletes by position", async () => {
-    const empty = await renderInMainWindow(<DictionaryPage />, { get_settings: {} });
+  // The rows themselves are drawn where they are seen (browser-tests/storePages).
+  it("shows the empty text while both lists are empty", async () => {
+    await renderInMainWindow(<DictionaryPage />, { get_settings: {} });
     expect(screen.getByText("No words added yet. Add words to fix mistakes or improve recognition.")).toBeInTheDocument();
-    empty.view.unmount();
-
-    const { savedSettings } = await renderInMainWindow(<DictionaryPage />, {
-      get_settings: { dictionary: [{ from: "teh", to: "the" }], promptWords: ["Vite", "vite", "Talvero"] },
-    });
-    const rows = screen.getAllByRole("listitem").map((row) => row.textContent);
-    expect(rows).toEqual(["tehasthe", "Vitelisten", "vitelisten", "Talverolisten"]);
-    fireEvent.click(within(screen.getAllByRole("listitem")[2]).getByRole("button", { name: "Delete" }));
-    expect(savedSettings()).toEqual([expect.objectContaining({ promptWords: ["Vite", "Talvero"] })]);
   });
 
   it.each([
