@@ -98,9 +98,9 @@ export const ordinaryLongAnswers: Record<string, string> = {
  * of a nested list): they must never hold the page while they are parsed.
  */
 export const slowToParseAnswers: Record<string, string> = {
-  "a 4,000-item two-level list": Array.from({ length: 4_000 }, (_, k) =>
-    k % 2 ? `  - detail ${k} of it` : `- point ${k} here`,
-  ).join("\n"),
+  "a 4,000-item two-level list": Array.from({ length: 4_000 }, (_, k) => (k % 2 ? `  - detail ${k}` : `- point ${k} x`)).join(
+    "\n",
+  ),
   "a 50 KB three-level outline": Array.from({ length: 1_700 }, (_, k) => `${"  ".repeat(k % 3)}- topic ${k} of the outline`).join(
     "\n",
   ),
