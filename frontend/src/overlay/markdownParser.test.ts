@@ -1,6 +1,6 @@
 import type { Root } from "mdast";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MarkdownParser, PARSE_AT_ONCE_MAX, type ParseReply, type ParseRequest, type ParseWorker } from "./markdownParser";
+import { MarkdownParser, PARSE_AT_ONCE_MAX, WORKER_START_MS, type ParseReply, type ParseRequest, type ParseWorker } from "./markdownParser";
 
 // A worker whose replies the test gives, one request at a time.
 class ScriptedWorker implements ParseWorker {
@@ -60,7 +60,7 @@ describe("parsing answers in a worker", () => {
     const slow = parser.parse(long("slow"));
     const next = parser.parse(long("next"));
     // The budget counts from the start of the parse, not from the request.
-    vi.advanceTimersByTime(5_000);
+    vi.advanceTimersByTime(WORKER_START_MS - 1);
     workers[0].start();
     vi.advanceTimersByTime(400);
     await expect(slow).resolves.toBeNull();
@@ -73,6 +73,13 @@ describe("parsing answers in a worker", () => {
     workers[1].answer(tree);
     await expect(next).resolves.toBe(tree);
     expect(parser.known(long("slow"))).toBeNull();
+  });
+
+  it("gives up on a worker that never starts on a request", async () => {
+    const stuck = parser.parse(long("stuck"));
+    vi.advanceTimersByTime(WORKER_START_MS);
+    await expect(stuck).resolves.toBeNull();
+    expect(workers[0].terminated).toBe(true);
   });
 
   it("parses short texts at once, and everything on the page when no worker can load", async () => {

@@ -10,6 +10,8 @@ import { parseWithinBounds } from "./markdownBounds";
 
 /** How long one parse may take in the worker before the answer shows as plain text. */
 export const PARSE_BUDGET_MS = 400;
+/** How long a worker may take to start on a request; one that does not is stopped, and the answer shows plain. */
+export const WORKER_START_MS = 10_000;
 /** Texts up to this length are parsed on the page's thread. */
 export const PARSE_AT_ONCE_MAX = 1_000;
 // Parsed answers kept for the next view of them (a page shown again, an
@@ -111,6 +113,7 @@ export class MarkdownParser {
     }
     this.running = job;
     this.worker ??= this.connect();
+    this.budget = setTimeout(() => this.finish(job, null, true), WORKER_START_MS);
     this.worker.postMessage({ id: job.id, text: job.text });
   }
 
@@ -120,6 +123,7 @@ export class MarkdownParser {
       const job = this.running;
       if (!job || data.id !== job.id) return;
       if ("started" in data) {
+        clearTimeout(this.budget);
         this.budget = setTimeout(() => this.finish(job, null, true), this.budgetMs);
       } else {
         this.finish(job, data.tree, false);
