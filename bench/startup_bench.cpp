@@ -233,7 +233,13 @@ void print_row(const std::string& row, const char* unit, double app, double floo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--app") == 0) return run_app_child(std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--app") == 0) {
+    // Ends as `main` does: the application's detached threads may still hold
+    // what the libraries' finalisers would free underneath them.
+    const int code = run_app_child(std::atoi(argv[2]), argv[3]);
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "startup_bench needs a display: run it under xvfb-run\n");
     return 2;

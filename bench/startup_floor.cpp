@@ -6,7 +6,9 @@
 // (frontend/bridge/bridge.js) and answers every call of the page at once on
 // its main thread from the store file that the application would read: the
 // settings, the history and the cached sign-in from config.json, a fixed
-// answer for the rest (no microphone, no local model).
+// answer for the rest (no microphone, no local model). The file is read for
+// each call and let go with its answer: nothing of the store stays in this
+// process at rest, the shortest road for its memory.
 //
 // When the page first asks for the settings it writes "content <ns>" (steady
 // clock) to the descriptor FD, as the application's side does in the bench.
@@ -50,7 +52,7 @@ std::string replace_once(std::string text, const std::string& from, const std::s
 struct Floor {
   int fd = -1;
   fs::path dist;
-  Json store;
+  fs::path store_file;
   bool reported = false;
   int next_listener = 1;
 };
@@ -84,7 +86,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 // The answer to one call of the page, from the store.
 Json answer(Floor& floor, const std::string& command) {
-  const Json& store = floor.store;
+  if (command == "plugin:event|listen") return floor.next_listener++;
+  const Json store = Json::parse(read_file(floor.store_file), nullptr, false);
+  if (!store.is_object()) return nullptr;
   if (command == "get_settings" || command == "update_settings") return store.value("settings", Json::object());
   if (command == "get_transcription_history") return store.value("transcriptionHistory", Json::array());
   if (command == "get_auth_state" || command.starts_with("refresh_auth_state")) {
@@ -98,7 +102,6 @@ Json answer(Floor& floor, const std::string& command) {
             {"authenticated", auth.value("authenticated", false)},
             {"offline", auth.value("offline", false)}};
   }
-  if (command == "plugin:event|listen") return floor.next_listener++;
   if (command == "get_available_microphones") return Json::array();
   if (command == "get_microphone_status") {
     return {{"supported", true}, {"granted", true}, {"status", "granted"}, {"message", ""}};
@@ -140,8 +143,8 @@ int main(int argc, char** argv) {
   if (argc != 5) return 2;
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return 101;
-  Floor floor{std::atoi(argv[1]), argv[2], Json::parse(read_file(argv[4]), nullptr, false)};
-  if (!floor.store.is_object()) return 101;
+  Floor floor{std::atoi(argv[1]), argv[2], argv[4]};
+  if (!Json::parse(read_file(floor.store_file), nullptr, false).is_object()) return 101;
 
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, kScheme, &serve, &floor, nullptr);

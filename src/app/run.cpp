@@ -123,7 +123,11 @@ int run(std::shared_ptr<framework::Backend> backend, RunOptions options) {
   if (!app) return start_failed("error while building the application: " + app.error());
   if (app.value().handed_over()) return 0;
 
-  return app.value().run(on_run_event);
+  const int code = app.value().run(on_run_event);
+  // A save still running on another thread (a dictation's history item)
+  // finishes before the process ends; none starts after it.
+  store::end_saves(*state->store);
+  return code;
 }
 
 }  // namespace talvero::app

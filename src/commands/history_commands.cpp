@@ -60,7 +60,8 @@ CommandResult delete_history_item(CommandContext& context) {
   auto removed = context.state->store->record.with(
       [&](store::StoredAppData& record) { return record.transcription_history.remove_id(item_id); });
   if (removed == 0) return Json(false);
-  (void)store::save_store(*context.state->store);
+  // A deletion that did not reach the file would come back at the next start.
+  if (auto saved = store::save_store(*context.state->store); !saved) return util::fail(saved.error());
   return Json(true);
 }
 

@@ -56,6 +56,9 @@ class BackendHost {
   virtual void on_ready() = 0;
   virtual void on_reopen() = 0;
   virtual void on_page_request(PageRequest request, PageReply reply) = 0;
+  // The session asked the process to end (SIGTERM, SIGINT, SIGHUP): it
+  // ends as the application's own quit does.
+  virtual void on_quit_signal() = 0;
   // The loop has ended (no task is accepted any more); clean-up runs here.
   virtual void on_exit(int code) = 0;
 };

@@ -89,7 +89,7 @@ InputConfig choose_stream_config(const InputConfig& default_config,
 
 namespace {
 
-// Steps 2 to 9 of opening the stream, on the chosen device.
+// Reads the chosen device's input configuration, starts the level meter and opens the stream.
 util::Result<OpenedStream> open_device_stream(AudioDevice& device, const CaptureCells& cells,
                                               const CaptureEnvironment& environment,
                                               platform::AnswerDeadline deadline) {

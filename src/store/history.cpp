@@ -69,17 +69,6 @@ double now_ms(const util::Clock& clock) { return static_cast<double>(util::unix_
 const std::string& id_of(const Json& entry) { return entry.find("id")->get_ref<const std::string&>(); }
 double timestamp_of(const Json& entry) { return entry.find("timestamp")->get<double>(); }
 
-// The order of a normalised list: by timestamp, equal timestamps by id bytes.
-bool comes_before(const Json& a, const Json& b) {
-  const double ta = timestamp_of(a);
-  const double tb = timestamp_of(b);
-  return ta < tb || (ta == tb && id_of(a) < id_of(b));
-}
-
-// The item's text at its place in the store file: inside the history array,
-// which is a member of the top-level object.
-std::string item_text(const Json& item) { return util::to_pretty_json_text(item, 2); }
-
 }  // namespace
 
 std::vector<Json> normalize_history(const std::vector<Json>& items, const util::Clock& clock) {
@@ -106,49 +95,87 @@ std::vector<Json> normalize_history(std::vector<Json>&& items, const util::Clock
   return result;
 }
 
-History::History(std::vector<Json> items) : items_(std::move(items)), normalized_(items_.empty()) {}
+History::History(std::vector<Json> items) : raw_(std::move(items)), normalized_(raw_.empty()) {}
 
 History::History(std::initializer_list<Json> items) : History(std::vector<Json>(items)) {}
 
-// Removes the items (and their texts) that `predicate` picks, keeping the others' order.
-template <class Predicate>
-std::size_t History::erase_items_if(Predicate predicate) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (predicate(items_[i])) continue;
-    if (kept != i) {
-      items_[kept] = std::move(items_[i]);
-      if (normalized_) texts_[kept] = std::move(texts_[i]);
-    }
-    ++kept;
-  }
-  const std::size_t removed = items_.size() - kept;
-  items_.resize(kept);
-  if (normalized_) texts_.resize(kept);
-  return removed;
+namespace {
+
+constexpr std::string_view kIndent = "    ";
+constexpr std::string_view kSeparator = ",\n";
+
+Json read_item(std::string_view text) {
+  auto item = util::parse_json(text);
+  // The texts are written by this class from values: they always read back.
+  return item ? std::move(item).value() : Json();
 }
+
+}  // namespace
 
 History History::normalized(std::vector<Json> items, const util::Clock& clock) {
   History history;
-  history.items_ = normalize_history(std::move(items), clock);
-  history.keep_texts();
+  history.keep_texts(normalize_history(std::move(items), clock));
   return history;
 }
 
+std::string_view History::item_text(const Entry& entry) const {
+  return std::string_view(*body_).substr(entry.offset + kIndent.size(),
+                                          entry.length - kIndent.size() - kSeparator.size());
+}
+
+std::vector<Json> History::items() const {
+  if (!normalized_) return raw_;
+  std::vector<Json> items;
+  items.reserve(entries_.size());
+  for (const Entry& entry : entries_) items.push_back(read_item(item_text(entry)));
+  return items;
+}
+
+Json History::operator[](std::size_t index) const {
+  return normalized_ ? read_item(item_text(entries_[index])) : raw_[index];
+}
+
 std::vector<Json> History::normalized_items(const util::Clock& clock) const {
-  return normalized_ ? items_ : normalize_history(items_, clock);
+  return normalized_ ? items() : normalize_history(raw_, clock);
 }
 
 void History::normalize(const util::Clock& clock) {
   if (normalized_) return;
-  items_ = normalize_history(std::move(items_), clock);
-  normalized_ = true;
-  keep_texts();
+  keep_texts(normalize_history(std::move(raw_), clock));
+}
+
+std::string& History::own_body() {
+  // Under the record's lock, so no one can take a new share meanwhile; a
+  // save that still writes an earlier share keeps its bytes.
+  if (!body_) {
+    body_ = std::make_shared<std::string>();
+  } else if (body_.use_count() > 1) {
+    body_ = std::make_shared<std::string>(*body_);
+  }
+  return *body_;
+}
+
+void History::insert_entry(std::size_t index, Entry entry, std::string_view segment) {
+  std::string& body = own_body();
+  entry.offset = index < entries_.size() ? entries_[index].offset : body.size();
+  entry.length = segment.size();
+  body.insert(entry.offset, segment);
+  for (std::size_t i = index; i < entries_.size(); ++i) entries_[i].offset += segment.size();
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+}
+
+void History::erase_entry(std::size_t index) {
+  const Entry& entry = entries_[index];
+  const std::size_t offset = entry.offset;
+  const std::size_t length = entry.length;
+  own_body().erase(offset, length);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t i = index; i < entries_.size(); ++i) entries_[i].offset -= length;
 }
 
 void History::add(const Json& item, const util::Clock& clock) {
   if (!normalized_) {
-    items_.push_back(item);
+    raw_.push_back(item);
     normalize(clock);
     return;
   }
@@ -158,41 +185,62 @@ void History::add(const Json& item, const util::Clock& clock) {
   Json copy = item;
   auto entry = rebuild_item(copy, now_ms(clock));
   if (!entry) return;
-  const std::string& id = id_of(*entry);
-  erase_items_if([&](const Json& existing) { return id_of(existing) == id; });
-  auto place = std::upper_bound(items_.begin(), items_.end(), *entry, comes_before);
-  auto index = place - items_.begin();
-  texts_.insert(texts_.begin() + index, item_text(*entry));
-  items_.insert(place, std::move(*entry));
+  Entry kept{id_of(*entry), timestamp_of(*entry)};
+  remove_id(kept.id);
+  auto place = std::upper_bound(entries_.begin(), entries_.end(), kept, [](const Entry& a, const Entry& b) {
+    return a.timestamp < b.timestamp || (a.timestamp == b.timestamp && a.id < b.id);
+  });
+  std::string segment(kIndent);
+  util::append_pretty_json_text(segment, *entry, 2);
+  segment += kSeparator;
+  insert_entry(static_cast<std::size_t>(place - entries_.begin()), std::move(kept), segment);
 }
 
 std::size_t History::remove_id(const std::string& id) {
-  return erase_items_if([&](const Json& entry) {
-    auto found = entry.find("id");
-    return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == id;
-  });
+  if (!normalized_) {
+    return std::erase_if(raw_, [&](const Json& entry) {
+      auto found = entry.find("id");
+      return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == id;
+    });
+  }
+  // A normalised list holds each id once.
+  auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.id == id; });
+  if (found == entries_.end()) return 0;
+  erase_entry(static_cast<std::size_t>(found - entries_.begin()));
+  return 1;
 }
 
 void History::clear() {
-  items_.clear();
-  texts_.clear();
+  raw_.clear();
+  entries_.clear();
+  body_.reset();
   normalized_ = true;
 }
 
+History::FileText History::file_text() const {
+  if (!normalized_) {
+    auto owner = std::make_shared<const std::string>(json_text());
+    return FileText{owner, {*owner, {}, {}}};
+  }
+  if (entries_.empty()) return FileText{nullptr, {"[]", {}, {}}};
+  std::string_view body(*body_);
+  return FileText{body_, {"[\n", body.substr(0, body.size() - kSeparator.size()), "\n  ]"}};
+}
+
 void History::append_json_text(std::string& out) const {
-  if (items_.empty()) {
+  if (normalized_) {
+    for (std::string_view piece : file_text().pieces) out += piece;
+    return;
+  }
+  if (raw_.empty()) {
     out += "[]";
     return;
   }
   out += "[\n";
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    out += "    ";
-    if (normalized_) {
-      out += texts_[i];
-    } else {
-      util::append_pretty_json_text(out, items_[i], 2);
-    }
-    out += i + 1 < items_.size() ? ",\n" : "\n";
+  for (std::size_t i = 0; i < raw_.size(); ++i) {
+    out += kIndent;
+    util::append_pretty_json_text(out, raw_[i], 2);
+    out += i + 1 < raw_.size() ? kSeparator : "\n";
   }
   out += "  ]";
 }
@@ -201,23 +249,42 @@ void History::append_normalized_json_text(std::string& out, const util::Clock& c
   if (normalized_) {
     append_json_text(out);
   } else {
-    normalized(items_, clock).append_json_text(out);
+    normalized(raw_, clock).append_json_text(out);
   }
 }
 
 std::string History::json_text() const {
-  std::size_t size = 8;
-  for (const std::string& text : texts_) size += text.size() + 6;  // none kept: grows as it goes
   std::string out;
-  out.reserve(size);
+  if (normalized_ && body_) out.reserve(body_->size() + 8);
   append_json_text(out);
   return out;
 }
 
-void History::keep_texts() {
-  texts_.clear();
-  texts_.reserve(items_.size());
-  for (const Json& item : items_) texts_.push_back(item_text(item));
+void History::keep_texts(const std::vector<Json>& items) {
+  raw_.clear();
+  raw_.shrink_to_fit();
+  entries_.clear();
+  entries_.reserve(items.size());
+  auto body = std::make_shared<std::string>();
+  for (const Json& item : items) {
+    Entry entry{id_of(item), timestamp_of(item), body->size()};
+    *body += kIndent;
+    util::append_pretty_json_text(*body, item, 2);
+    *body += kSeparator;
+    entry.length = body->size() - entry.offset;
+    entries_.push_back(std::move(entry));
+  }
+  body->shrink_to_fit();
+  body_ = std::move(body);
+  normalized_ = true;
+}
+
+bool operator==(const History& a, const History& b) {
+  if (a.normalized_ && b.normalized_) {
+    if (a.entries_.size() != b.entries_.size()) return false;
+    return a.entries_.empty() || *a.body_ == *b.body_;
+  }
+  return a.items() == b.items();
 }
 
 void to_json(Json& out, const History& history) { out = Json(history.items()); }

@@ -1,9 +1,12 @@
 #pragma once
 // The local history list and its cleaning rule.
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/clock.h"
@@ -28,13 +31,21 @@ std::vector<Json> normalize_history(std::vector<Json>&& items, const util::Clock
 // list as it is held, without cleaning and sorting it again, and can never
 // hand out a stale form: nothing outside this class can change the items.
 //
-// Items never change once held, so in normal form each one's JSON text, as
-// the store file writes it, is made once when the item comes in and kept
-// beside it: saves and the pages' copies of a long history are then copies of
-// bytes instead of a fresh escaping of every text. Items given as they are
-// get no kept texts: they are normalised (and their texts made) at load.
+// In normal form the items are held as text only: each item's JSON text, as
+// the store file writes it, in one kept string, with each item's id,
+// timestamp and place beside it. A long history thus costs about its file's
+// size in memory, and saves and the pages' copies write bytes that are
+// already there instead of a value tree. Items given as they are stay values
+// until they are normalised (at load).
 class History {
  public:
+  // The list's text as the store file writes it, in pieces that point into
+  // `owner` (nothing else changes the bytes while it is held).
+  struct FileText {
+    std::shared_ptr<const std::string> owner;
+    std::array<std::string_view, 3> pieces;
+  };
+
   History() = default;
   // Items as read or given, not known to be normalised.
   History(std::vector<Json> items);  // NOLINT(google-explicit-constructor): a list is a history
@@ -43,14 +54,13 @@ class History {
   // `normalize_history` of `items`.
   static History normalized(std::vector<Json> items, const util::Clock& clock);
 
-  const std::vector<Json>& items() const { return items_; }
-  std::size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  const Json& operator[](std::size_t index) const { return items_[index]; }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  // The items as values (read back from their texts in normal form).
+  std::vector<Json> items() const;
+  std::size_t size() const { return normalized_ ? entries_.size() : raw_.size(); }
+  bool empty() const { return size() == 0; }
+  Json operator[](std::size_t index) const;
 
-  // `normalize_history` of the items, without copying when they are in that form already.
+  // `normalize_history` of the items, without cleaning them again when they are in that form already.
   std::vector<Json> normalized_items(const util::Clock& clock) const;
   void normalize(const util::Clock& clock);
 
@@ -63,6 +73,8 @@ class History {
   // JSON array.
   void append_json_text(std::string& out) const;
   std::string json_text() const;
+  // The same text without a copy of the kept bytes.
+  FileText file_text() const;
   // The same for `normalized_items`.
   void append_normalized_json_text(std::string& out, const util::Clock& clock) const;
 
@@ -71,16 +83,30 @@ class History {
   std::size_t remove_id(const std::string& id);
   void clear();
 
-  friend bool operator==(const History& a, const History& b) { return a.items_ == b.items_; }
-  friend bool operator==(const History& a, const std::vector<Json>& b) { return a.items_ == b; }
+  friend bool operator==(const History& a, const History& b);
+  friend bool operator==(const History& a, const std::vector<Json>& b) { return a.items() == b; }
 
  private:
-  void keep_texts();
-  template <class Predicate>
-  std::size_t erase_items_if(Predicate predicate);
+  // One item of a normalised list: its id and timestamp (its place in the
+  // order) and where its text lies in `body_`.
+  struct Entry {
+    std::string id;
+    double timestamp = 0;
+    std::size_t offset = 0;  // of "    <item text>,\n" in body_
+    std::size_t length = 0;
+  };
 
-  std::vector<Json> items_;
-  std::vector<std::string> texts_;  // in normal form texts_[i] is items_[i] written at level 2; else empty
+  void keep_texts(const std::vector<Json>& items);
+  // The kept text, copied first when a FileText still shares it.
+  std::string& own_body();
+  std::string_view item_text(const Entry& entry) const;
+  void insert_entry(std::size_t index, Entry entry, std::string_view segment);
+  void erase_entry(std::size_t index);
+
+  std::vector<Json> raw_;       // items as given, while not normalised
+  std::vector<Entry> entries_;  // in normal form, in list order
+  // In normal form: "    " + item text at level 2 + ",\n" for every item, in list order.
+  std::shared_ptr<std::string> body_;
   bool normalized_ = true;  // an empty list is in normal form
 };
 

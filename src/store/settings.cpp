@@ -9,6 +9,7 @@
 #include "store/history.h"
 #include "store/store_cells.h"
 #include "store/stt_engine.h"
+#include "util/json_text_value.h"
 #include "util/unicode.h"
 
 namespace talvero::store {
@@ -155,7 +156,11 @@ Json normalize_prompt_words(const Json& value) {
 
 Json settings_with_history(const StoredAppData& record, const util::Clock& clock) {
   Json settings = normalize_settings(record.settings);
-  settings["transcriptionHistory"] = record.transcription_history.normalized_items(clock);
+  // The history as its kept text: a snapshot goes to a page whole, and
+  // nothing on this side reads the history out of it.
+  std::string history;
+  record.transcription_history.append_normalized_json_text(history, clock);
+  settings["transcriptionHistory"] = util::json_text_value(history);
   return settings;
 }
 

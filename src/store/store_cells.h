@@ -3,7 +3,6 @@
 // with its own mutex, and the lock that keeps saves one at a time. Made once
 // and shared by pointer; no caller holds two of its locks at once.
 
-#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -24,8 +23,8 @@ struct StoreCells {
   util::Cell<std::optional<std::filesystem::path>> path;
   // Held by `save_store` from taking the copies to the rename.
   std::mutex save_mutex;
-  // The size of the last text `save_store` wrote; guarded by `save_mutex`.
-  std::size_t last_text_size = 0;
+  // Set by `end_saves`; guarded by `save_mutex`.
+  bool saves_ended = false;
   // Told after each write that can change the settings' values (load, update,
   // reset), so that readers of a setting wait for it instead of polling.
   util::ChangeNotifier settings_changed;

@@ -1,6 +1,7 @@
 #include "store/stored_app_data.h"
 
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "store/settings.h"
@@ -48,13 +49,6 @@ void append_member(std::string& out, std::string_view key, const Json& value) {
   out += ",\n";
 }
 
-// The history's kept text: its items are not written again at every save.
-void append_history(std::string& out, const History& items) {
-  append_key(out, "transcriptionHistory");
-  items.append_json_text(out);
-  out += ",\n";
-}
-
 Json optional_value(const std::optional<Json>& value) { return value ? *value : Json(nullptr); }
 
 }  // namespace
@@ -71,10 +65,10 @@ bool fits_in_record(const Json& value, int enclosing) {
 
 // Layout of config.json: the ten fields in declaration order at the top level,
 // every nested object with its keys in byte order, two spaces per level, no
-// final line break.
-std::string stored_app_data_text(const StoredAppData& record, std::size_t expected_size) {
-  std::string out;
-  out.reserve(expected_size);
+// final line break. The history's text is the one it keeps, not a copy.
+StoreText store_text(const StoredAppData& record) {
+  StoreText text;
+  std::string& out = text.head;
   out += "{\n";
   append_member(out, "version", Json(record.version));
   append_member(out, "settings", settings_for_file(record.settings));
@@ -83,12 +77,26 @@ std::string stored_app_data_text(const StoredAppData& record, std::size_t expect
   append_member(out, "rememberMe", record.remember_me);
   append_member(out, "onboardingCompleted", Json(record.onboarding_completed));
   append_member(out, "hasSignedInBefore", Json(record.has_signed_in_before));
-  append_history(out, record.transcription_history);
-  append_member(out, "migratedFromElectron",
+  append_key(out, "transcriptionHistory");
+  text.history = record.transcription_history.file_text();
+  std::string& tail = text.tail;
+  tail += ",\n";
+  append_member(tail, "migratedFromElectron",
                 record.migrated_from_electron ? Json(*record.migrated_from_electron) : Json(nullptr));
-  append_key(out, "syncSuppressedUntilMs");
-  util::append_pretty_json_text(out, Json(record.sync_suppressed_until_ms), 1);
-  out += "\n}";
+  append_key(tail, "syncSuppressedUntilMs");
+  util::append_pretty_json_text(tail, Json(record.sync_suppressed_until_ms), 1);
+  tail += "\n}";
+  return text;
+}
+
+std::array<std::string_view, 5> StoreText::pieces() const {
+  return {head, history.pieces[0], history.pieces[1], history.pieces[2], tail};
+}
+
+std::string stored_app_data_text(const StoredAppData& record) {
+  StoreText text = store_text(record);
+  std::string out;
+  for (std::string_view piece : text.pieces()) out += piece;
   return out;
 }
 
@@ -105,28 +113,16 @@ std::filesystem::path temp_path_for(const std::filesystem::path& path) {
   return temp_path;
 }
 
-util::Status write_store_text(const std::filesystem::path& path, std::string_view text) {
+util::Status write_store_text(const std::filesystem::path& path, std::span<const std::string_view> pieces) {
   if (auto status = create_store_folder(path); !status) return status;
-  return util::write_file_atomically(path, temp_path_for(path), text, 0600);
-}
-
-// The record's text; called with the save lock held. It is built under the
-// record's lock instead of from a copy of the record: building it costs about
-// what the copy did, the copy and its freeing are gone, and the file is still
-// written with no lock on the record. The last text's size (with room to
-// grow) spares the buffer its re-growth.
-std::string current_store_text(StoreCells& store) {
-  std::string text = store.record.with([&](const StoredAppData& record) {
-    return stored_app_data_text(record, store.last_text_size + store.last_text_size / 8 + 4096);
-  });
-  store.last_text_size = text.size();
-  return text;
+  return util::write_file_atomically(path, temp_path_for(path), pieces, 0600);
 }
 
 }  // namespace
 
 util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record) {
-  return write_store_text(path, stored_app_data_text(record));
+  const StoreText text = store_text(record);
+  return write_store_text(path, text.pieces());
 }
 
 // One save at a time, from taking the copies to the rename: two saves never
@@ -135,9 +131,19 @@ util::Status write_store_file(const std::filesystem::path& path, const StoredApp
 // cannot arise here.
 util::Status save_store(StoreCells& store) {
   std::lock_guard save_lock(store.save_mutex);
+  if (store.saves_ended) return util::fail("The application is ending; the change was not saved");
   std::optional<std::filesystem::path> path = store.path.get();
   if (!path) return util::fail("Store is not initialized");
-  return write_store_text(*path, current_store_text(store));
+  // The text is taken under the record's lock and written without it; the
+  // history's bytes are shared with the record, not copied.
+  const StoreText text = store.record.with([](const StoredAppData& record) { return store_text(record); });
+  return write_store_text(*path, text.pieces());
+}
+
+
+void end_saves(StoreCells& store) {
+  std::lock_guard save_lock(store.save_mutex);
+  store.saves_ended = true;
 }
 
 }  // namespace talvero::store

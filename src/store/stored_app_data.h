@@ -2,6 +2,7 @@
 // The store record (`config.json`): everything kept across restarts apart from
 // the keychain entries and the downloaded models.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -50,8 +51,18 @@ util::Result<StoredAppData> parse_stored_app_data(std::string_view bytes);
 bool fits_in_record(const Json& value, int enclosing);
 
 // The file text: field order on the top level, sorted keys inside, tokens
-// stripped from `authSession`. `expected_size` is reserved up front.
-std::string stored_app_data_text(const StoredAppData& record, std::size_t expected_size = 0);
+// stripped from `authSession`.
+std::string stored_app_data_text(const StoredAppData& record);
+
+// The same text in pieces: the fields before the history, the history's own
+// kept text, the fields after it.
+struct StoreText {
+  std::string head;
+  History::FileText history;
+  std::string tail;
+  std::array<std::string_view, 5> pieces() const;
+};
+StoreText store_text(const StoredAppData& record);
 
 // Atomic write through "<name>.json.tmp" and a rename.
 util::Status write_store_file(const std::filesystem::path& path, const StoredAppData& record);
@@ -59,5 +70,10 @@ util::Status write_store_file(const std::filesystem::path& path, const StoredApp
 // Writes the current record to the current store path; on success the new
 // file is on disk (see util::write_file_atomically).
 util::Status save_store(StoreCells& store);
+
+// Waits for a save in progress to finish and refuses every later one: called
+// when the application ends, so that the process never ends in the middle of
+// a save (leaving its temporary file behind).
+void end_saves(StoreCells& store);
 
 }  // namespace talvero::store

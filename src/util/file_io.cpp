@@ -1,10 +1,15 @@
 #include "util/file_io.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "util/unique_fd.h"
 
@@ -26,17 +31,27 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Status write_all(int fd, std::string_view contents) {
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
+// Writes every piece with as few calls as the system takes (one, normally).
+Status write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) left.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const auto count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t written = ::writev(fd, left.data() + first, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return last_os_error();
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+    auto done = static_cast<std::size_t>(written);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (first < left.size()) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+      left[first].iov_len -= done;
+    }
   }
   return {};
 }
@@ -81,12 +96,13 @@ Status create_directories(const std::filesystem::path& dir, mode_t mode) {
 namespace {
 
 // The temporary file written with exactly `mode`, open for a later fsync.
-Result<UniqueFd> write_temp_file(const std::filesystem::path& temp_path, std::string_view contents, mode_t mode) {
+Result<UniqueFd> write_temp_file(const std::filesystem::path& temp_path, std::span<const std::string_view> pieces,
+                                 mode_t mode) {
   UniqueFd file(::open(temp_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode));
   if (!file.valid()) return last_os_error();
   // open(2) applies the mode only to a new file (and through the umask): set it exactly.
   if (::fchmod(file.get(), mode) != 0) return last_os_error();
-  if (Status written = write_all(file.get(), contents); !written) return fail(written.error());
+  if (Status written = write_all(file.get(), pieces); !written) return fail(written.error());
   return file;
 }
 
@@ -112,11 +128,24 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
 
 Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
                              std::string_view contents, mode_t mode) {
-  auto file = write_temp_file(temp_path, contents, mode);
-  if (!file) return fail(file.error());
-  if (Status synced = fsync_fd(file.value().get()); !synced) return synced;
-  if (Status closed = file.value().close(); !closed) return closed;
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
+  return write_file_atomically(path, temp_path, std::span<const std::string_view>(&contents, 1), mode);
+}
+
+Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temp_path,
+                             std::span<const std::string_view> pieces, mode_t mode) {
+  auto installed = [&]() -> Status {
+    auto file = write_temp_file(temp_path, pieces, mode);
+    if (!file) return fail(file.error());
+    if (Status synced = fsync_fd(file.value().get()); !synced) return synced;
+    if (Status closed = file.value().close(); !closed) return closed;
+    if (::rename(temp_path.c_str(), path.c_str()) != 0) return last_os_error();
+    return {};
+  }();
+  if (!installed) {
+    // Nothing is left behind; errno of the failure is already in the text.
+    ::unlink(temp_path.c_str());
+    return installed;
+  }
   return sync_folder(folder_of(path));
 }
 

@@ -4,9 +4,12 @@ namespace talvero::util {
 
 namespace {
 
-// Where an address's authority (user information, host and port) ends: at the
-// path, query or fragment, or at a character that ends the address in prose.
-constexpr std::string_view kAuthorityEnd = "/?#\\ \t\r\n\"'<>()[]{}";
+// Where an address's authority (user information, host and port) ends, as
+// the URL standard reads it: at the path, query or fragment ("\\" starts a
+// path in http and https). White space cannot be part of an address and ends
+// one in prose. Nothing else ends it: a password may hold brackets, quotes
+// and "@" (the last "@" ends the user information).
+constexpr std::string_view kAuthorityEnd = "/?#\\ \t\r\n\f\v";
 
 }  // namespace
 
@@ -21,7 +24,6 @@ std::string without_url_user_info(std::string_view text) {
     out.append(text.substr(pos, authority - pos));
     auto end = text.find_first_of(kAuthorityEnd, authority);
     if (end == std::string_view::npos) end = text.size();
-    // The last "@" ends the user information: a password may hold one.
     const auto at = text.substr(authority, end - authority).rfind('@');
     pos = at == std::string_view::npos ? authority : authority + at + 1;
   }

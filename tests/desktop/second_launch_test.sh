@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The built application under the test X server: the main window appears with
 # the title "Talvero"; a second launch hands over to the first, ends with 0,
-# and the first shows its window again.
+# and the first shows its window again, whatever the second launch's arguments.
 set -u
 app=$1
 
@@ -71,4 +71,34 @@ if ! first_running; then
   echo "FAIL: the first instance ended"
   exit 1
 fi
-echo "ok: second launch handed over and the main window is shown again"
+
+# A launch whose arguments do not fit in a hand-over message (100 KiB here)
+# still hands over, says why it left them out, and the window comes back.
+xdotool windowunmap "$wid"
+if ! wait_for main_window_hidden; then
+  echo "FAIL: could not hide the main window again"
+  exit 1
+fi
+long_argument=$(head -c 102400 /dev/zero | tr '\0' 'x')
+timeout 60 "$app" "$long_argument" >"$home/long.log" 2>&1
+code=$?
+if [ "$code" -ne 0 ]; then
+  echo "FAIL: the launch with long arguments ended with $code:"
+  cat "$home/long.log"
+  exit 1
+fi
+if ! grep -q "too long to hand over" "$home/long.log"; then
+  echo "FAIL: the launch with long arguments did not say they were left out:"
+  cat "$home/long.log"
+  exit 1
+fi
+if ! wait_for main_window; then
+  echo "FAIL: the first instance did not show its window for the launch with long arguments"
+  cat "$home/first.log"
+  exit 1
+fi
+if ! first_running; then
+  echo "FAIL: the first instance ended"
+  exit 1
+fi
+echo "ok: second launches (plain and with long arguments) handed over and the main window is shown again"

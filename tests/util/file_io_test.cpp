@@ -7,6 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <csignal>
+#include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +115,34 @@ TEST(WriteFileAtomically, FailureLeavesTheOldFileAndAnswersTheOsError) {
   EXPECT_EQ(rename_fails.error(), "Is a directory (os error 21)");
 
   EXPECT_EQ(get(path), "old");
+}
+
+// A save that fails must not leave its temporary file beside the old one.
+TEST(WriteFileAtomically, FailedWriteOrRenameRemovesTheTemporaryFile) {
+  const fs::path dir = testing::make_temp_dir("atomic");
+  const fs::path temp = dir / "x.tmp";
+
+  fs::create_directories(dir / "target-folder" / "child");
+  ASSERT_FALSE(write_file_atomically(dir / "target-folder", temp, "new").ok());
+  EXPECT_FALSE(fs::exists(temp));
+
+  // A write cut short by the file size limit (EFBIG), in a child process so
+  // the limit stays there; pieces as the store writes them.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string_view pieces[] = {"head ", "and the rest"};
+    Status status = write_file_atomically(dir / "config.json", temp, pieces);
+    _exit(!status.ok() && status.error() == "File too large (os error 27)" ? 0 : 1);
+  }
+  int child_status = 0;
+  ASSERT_EQ(waitpid(child, &child_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_FALSE(fs::exists(dir / "config.json"));
 }
 
 // Root ignores permission bits, so as root the write runs in a child process

@@ -81,6 +81,25 @@ TEST(UrlUserInfo, IsTakenOutOfEveryAddressInAText) {
   for (const auto& c : cases) EXPECT_EQ(without_url_user_info(c.in), c.out) << c.in;
 }
 
+// A password may hold any character the URL standard leaves in user
+// information; none of them may end the search for the "@" early.
+TEST(UrlUserInfo, IsTakenOutWhateverThePasswordHolds) {
+  const std::string passwords[] = {"se(cr)etPw", "it's", "a\"b", "<pw>", "[x]{y}", "p@ss@", "a:b:c",
+                                   ";,!$&*+=~", "%2F%3F%23", ")", "(", "\"'", "\xC3\xA9t\xC3\xA9"};
+  for (const std::string& password : passwords) {
+    const std::string address = "http://ann:" + password + "@127.0.0.1:9";
+    EXPECT_EQ(without_url_user_info("error sending request for url (" + address + ")"),
+              "error sending request for url (http://127.0.0.1:9)")
+        << password;
+    EXPECT_EQ(without_url_user_info("error sending request for url (" + address + "/auth/login?x=1)"),
+              "error sending request for url (http://127.0.0.1:9/auth/login?x=1)")
+        << password;
+    EXPECT_EQ(without_url_user_info("'" + address + "' and '" + address + "#top'"),
+              "'http://127.0.0.1:9' and 'http://127.0.0.1:9#top'")
+        << password;
+  }
+}
+
 TEST(LogLine, ShowsNoPasswordOfAnAddress) {
   EXPECT_EQ(logged("[auth] refresh failed for url (http://ann:secret@host/auth/refresh)"),
             "[auth] refresh failed for url (http://host/auth/refresh)\n");

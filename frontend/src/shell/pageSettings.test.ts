@@ -48,8 +48,9 @@ describe("page normalisation", () => {
     }
   });
 
-  it("sends every key but the history", () => {
+  it("keeps no copy of the history and sends every other key", () => {
     const settings = normalizePageSettings({ transcriptionHistory: [{ id: "1" }], other: 1 }, "linux");
+    expect(settings.transcriptionHistory).toEqual([]);
     const sent = settingsToSend(settings);
     expect(sent).not.toHaveProperty("transcriptionHistory");
     expect(Object.keys(sent).sort()).toEqual(Object.keys(settings).filter((k) => k !== "transcriptionHistory").sort());

@@ -113,6 +113,9 @@ export function normalizePageSettings(received: unknown, platform: string): Page
     aiCleanup: aiCleanup(given.aiCleanup),
     assistantTriggers: triggers(given.assistantTriggers),
     recentLanguages: listOf(given.recentLanguages).filter((code): code is string => typeof code === "string"),
+    // The pages show the history from its own list; a second copy of a long
+    // history here would only weigh on the page for as long as it runs.
+    transcriptionHistory: [],
   };
 }
 

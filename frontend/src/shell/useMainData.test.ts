@@ -214,17 +214,25 @@ describe("refreshing the account state", () => {
     expect(refreshes()).toBe(3);
   });
 
-  it("skips the forced refresh while a focus refresh waits for its answer", async () => {
+  // A forced refresh never runs beside another refresh, and one that fell due
+  // meanwhile is not put off for another 30 minutes.
+  it("runs a forced refresh that falls due during a focus refresh once that one answers", async () => {
     let answer: (state: unknown) => void = () => {};
     const { sent } = await mounted({ refresh_auth_state: () => new Promise((resolve) => (answer = resolve)) });
     answer({ authenticated: true }); // the load's refresh, outside the running mark
+    await pass(29 * 60_000 + 59_000);
     await focus();
-    await pass(30 * 60_000);
+    await pass(1_000);
     expect(sent("refresh_auth_state_force")).toHaveLength(0);
 
     answer({ authenticated: true });
-    await pass(30 * 60_000);
+    await pass(0);
     expect(sent("refresh_auth_state_force")).toHaveLength(1);
+    // The cadence counts from when it fell due.
+    await pass(29 * 60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(1);
+    await pass(60_000);
+    expect(sent("refresh_auth_state_force")).toHaveLength(2);
   });
 
   // A hidden window must not wake the page: no timer waits while it is hidden,

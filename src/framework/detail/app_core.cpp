@@ -182,6 +182,9 @@ void AppCore::on_ready() {
 
 void AppCore::on_reopen() { notify(RunEventKind::Reopen); }
 
+// The same exit as the quit command's and the tray's.
+void AppCore::on_quit_signal() { exit(0); }
+
 void AppCore::on_exit(int code) {
   exit_code_ = code;
   cleanup_once();

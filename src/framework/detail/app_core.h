@@ -86,6 +86,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_ready() override;
   void on_reopen() override;
   void on_page_request(PageRequest request, PageReply reply) override;
+  void on_quit_signal() override;
   void on_exit(int code) override;
 
  private:

@@ -1,6 +1,9 @@
 #include "framework/gtk/gtk_backend.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +38,17 @@ GtkBackend::GtkBackend()
       queue_(std::make_shared<MainTaskQueue>()),
       kept_replies_(std::make_shared<KeptReplies>()),
       context_(webkit_web_context_new()),
-      os_info_(os_info_json(read_os_info())) {}
+      os_info_(os_info_json(read_os_info())) {
+  // From here on these signals wait for the loop instead of ending the
+  // process where it stands: one that comes before the loop runs is handled
+  // by its first turn.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    quit_signal_sources_.push_back(g_unix_signal_add(signal, &GtkBackend::on_quit_signal, this));
+  }
+}
 
 GtkBackend::~GtkBackend() {
+  for (guint source : quit_signal_sources_) g_source_remove(source);
   // Windows first: they point at the context and the queue.
   windows_.clear();
   queue_->close();
@@ -129,6 +140,17 @@ bool GtkBackend::quit(int code) {
 gboolean GtkBackend::quit_loop(gpointer) {
   if (gtk_main_level() > 0) gtk_main_quit();
   return G_SOURCE_REMOVE;
+}
+
+gboolean GtkBackend::on_quit_signal(gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  BackendHost* host = nullptr;
+  {
+    std::lock_guard lock(backend->loop_mutex_);
+    host = backend->host_;
+  }
+  if (host) host->on_quit_signal();
+  return G_SOURCE_CONTINUE;
 }
 
 void GtkBackend::end_process(int code) {

@@ -63,6 +63,7 @@ class GtkBackend final : public Backend {
   enum class LoopState { NotStarted, Running, Quitting, Ended };
 
   static gboolean quit_loop(gpointer self);
+  static gboolean on_quit_signal(gpointer self);
   WebWindow* find_window(std::string_view label) const;
   void forget_window(const std::string& label);
   void page_request(PageRequest request, PageReply reply);
@@ -77,6 +78,9 @@ class GtkBackend final : public Backend {
   LoopState loop_state_ = LoopState::NotStarted;
   int quit_code_ = 0;
   BackendHost* host_ = nullptr;  // while the loop runs
+  // GLib's sources for SIGTERM, SIGINT and SIGHUP: the signal handler only
+  // wakes the loop, which then quits as the application does.
+  std::vector<guint> quit_signal_sources_;
 
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;  // main thread
 };

@@ -186,8 +186,16 @@ util::Status SingleInstance::hand_over(util::UniqueFd connection) {
     return util::fail("The single-instance socket " + socket_path_.string() +
                       " is not served by this user: " + peer.error());
   }
-  auto message = encode_handover(current_launch());
-  if (!message) return util::fail(message.error());
+  Handover launch = current_launch();
+  auto message = encode_handover(launch);
+  if (!message) {
+    // The running instance only shows its window, whatever a launch says, so
+    // a launch whose arguments do not fit hands over without them.
+    util::log_line("single instance: " + message.error() + "; handing over without them");
+    launch.args.clear();
+    message = encode_handover(launch);
+    if (!message) return util::fail(message.error());
+  }
   if (auto sent = send_all(connection.get(), message.value()); !sent) return sent;
   handed_over_ = true;
   return {};

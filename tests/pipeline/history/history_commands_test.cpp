@@ -64,6 +64,16 @@ TEST_F(HistoryCommands, DeleteOfAnUnknownIdAnswersFalseAndWritesNothing) {
   EXPECT_EQ(history().size(), 2u);
 }
 
+// A deletion that never reached the file comes back at the next start: the
+// page must hear that it failed.
+TEST_F(HistoryCommands, DeleteAnswersTheSaveError) {
+  fill();
+  break_store();
+  auto reply = invoke("delete_history_item", Json{{"itemId", "1"}});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, "Store is not initialized");
+}
+
 TEST_F(HistoryCommands, ClearEmptiesTheListThenDeletesTheBackup) {
   fill();
   sign_in("tok-3");

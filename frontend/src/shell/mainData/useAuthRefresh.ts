@@ -55,25 +55,25 @@ export function useAuthRefresh(api: NativeAPI | undefined, update: UpdateLoaded)
       forced = undefined;
       if (document.visibilityState === "hidden") return;
       forced = setTimeout(() => {
-        forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
-        refreshAuth(true);
+        runForced();
         scheduleForced();
       }, Math.max(0, forcedDue - Date.now()));
+    };
+
+    // A forced refresh that falls due runs now, or follows the refresh still
+    // running: skipped there, it would wait another 30 minutes.
+    const runForced = () => {
+      forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
+      if (refreshing.current) forcedAfterRunning = true;
+      else refreshAuth(true);
     };
     scheduleForced();
 
     // On the page's return a forced refresh that fell due meanwhile takes the
-    // place of the plain one, or follows the refresh still running: skipped
-    // there, it would wait another 30 minutes of shown page, which a window
-    // that is rarely shown that long never reaches.
+    // place of the plain one.
     const refreshOnShow = () => {
-      if (Date.now() < forcedDue) {
-        refreshOnReturn();
-        return;
-      }
-      forcedDue = Date.now() + FORCED_REFRESH_INTERVAL_MS;
-      if (refreshing.current) forcedAfterRunning = true;
-      else refreshAuth(true);
+      if (Date.now() < forcedDue) refreshOnReturn();
+      else runForced();
     };
 
     const work = delayedWork();
