@@ -21,7 +21,8 @@ Json authenticate_with_backend(const AccountServices& services, store::StoreCell
   request.json_body(data);
   auto answer = send_account_request(request);
   if (!answer) return auth_failure(answer.error().text());
-  auto auth = apply_auth_response(services, store, session, answer.value(), path);
+  // What requests of the earlier sign-in would still change is dropped.
+  auto auth = as_new_sign_in(session, [&] { return apply_auth_response(services, store, session, answer.value(), path); });
   if (!auth) return auth_failure(auth.error());
   return auth_success(auth.value());
 }
@@ -63,8 +64,10 @@ Json logout(const AccountServices& services, store::StoreCells& store, SessionCe
     // The user is signed out locally whatever the backend says.
     (void)send_account_request(request);
   }
-  (void)keychain_delete(services, kRefreshTokenEntry);
+  // Signed out first: from then on no late refresh can write its token to
+  // the keychain, so the entry stays deleted.
   clear_session(store, session);
+  (void)keychain_delete(services, kRefreshTokenEntry);
   Json auth = cached_auth_state(store);
   emit_auth_state_changed(services, auth);
   return auth_success(auth);
@@ -91,15 +94,20 @@ Json request_password_reset(const AccountServices& services, const std::string& 
 Json update_user(const AccountServices& services, store::StoreCells& store, SessionCells& session, const Json& data) {
   auto token = ensure_access_token(services, store, session);
   if (!token) return auth_failure(token.error());
+  const std::uint64_t sign_in = current_sign_in(session);
   auto answer = patch_profile(services, "/me", token.value(), Json{{"profile", data}});
   // Backends without PATCH "/me" take the profile itself; only this second
   // error is reported.
   if (!answer) answer = patch_profile(services, "/me/profile", token.value(), data);
   if (!answer) return auth_failure(answer.error().text());
 
-  apply_account_response(services, store, answer.value());
-  Json auth = cached_auth_state(store);
-  emit_auth_state_changed(services, auth);
+  Json auth;
+  bool applied = while_signed_in_as(session, sign_in, [&] {
+    apply_account_response(services, store, answer.value());
+    auth = cached_auth_state(store);
+    emit_auth_state_changed(services, auth);
+  });
+  if (!applied) return auth_failure(std::string(kNoSessionText));
   Json result = auth_success(auth);
   result["profile"] = member_or_null(answer.value(), "profile");
   return result;

@@ -4,6 +4,7 @@
 #include "backend/auth_state.h"
 #include "backend/keychain_entries.h"
 #include "store/settings.h"
+#include "util/guard.h"
 #include "util/time.h"
 #include "util/unicode.h"
 
@@ -66,6 +67,66 @@ void strip_stored_tokens(Json& auth_session) {
   }
 }
 
+// The cached access token while it has more than the margin left.
+std::optional<std::string> usable_access_token(const AccountServices& services, SessionCells& session) {
+  std::uint64_t usable_after = services.now_ms() + kAccessTokenMarginMs;
+  return session.access_token.with([&](const std::optional<AccessTokenCache>& cache) {
+    return cache && usable_after < cache->expires_at_ms ? std::optional<std::string>(cache->token) : std::nullopt;
+  });
+}
+
+void clear_session_cells(store::StoreCells& store, SessionCells& session) {
+  store.record.with([](store::StoredAppData& record) {
+    record.auth_session.reset();
+    record.cached_auth_state = signed_out_auth_state();
+  });
+  session.access_token.set(std::nullopt);
+  session.refresh_token.set(std::nullopt);
+  (void)store::save_store(store);
+}
+
+// POST "/auth/refresh" with the refresh token and what its outcome changes,
+// each change made only while the sign-in it was asked for still holds.
+util::Result<std::string> refresh_access_token(const AccountServices& services, store::StoreCells& store,
+                                               SessionCells& session) {
+  const std::uint64_t sign_in = current_sign_in(session);
+  auto refresh_token = session_refresh_token(session);
+  if (!refresh_token) refresh_token = load_refresh_token(services, store, session);
+  if (!refresh_token) return util::fail(std::string(kNoSessionText));
+
+  ApiRequest request = services.request(HttpMethod::post, "/auth/refresh");
+  request.json_body(Json{{"refreshToken", *refresh_token}});
+  auto answer = send_account_request(request);
+  if (!answer) {
+    const HttpError& error = answer.error();
+    if (is_network_error(error)) {
+      (void)while_signed_in_as(session, sign_in, [&] { mark_auth_offline(services, store); });
+    } else if (is_rejection(error)) {
+      // Refused: signed out, unless a sign-out or a new sign-in came first.
+      session.sign_in_count.with([&](std::uint64_t& count) {
+        if (count != sign_in) return;
+        ++count;
+        clear_session_cells(store, session);
+        (void)keychain_delete(services, kRefreshTokenEntry);
+      });
+    }
+    // A passing server fault (5xx, 408, 429) or an unreadable answer keeps
+    // the session, so the next call can try again.
+    return util::fail(error.text());
+  }
+
+  std::optional<util::Result<Json>> applied;
+  (void)while_signed_in_as(session, sign_in, [&] {
+    applied = apply_auth_response(services, store, session, answer.value(), "/auth/refresh");
+  });
+  // Signed out (or in anew) while the refresh was under way: its answer is dropped.
+  if (!applied) return util::fail(std::string(kNoSessionText));
+  if (!*applied) return util::fail(applied->error());
+  const Json& access_token = member_or_null(member_or_null(answer.value(), "session"), "accessToken");
+  if (!access_token.is_string()) return util::fail(std::string(kNoAccessTokenText));
+  return access_token.get<std::string>();
+}
+
 }  // namespace
 
 void set_access_token(SessionCells& session, std::string token, std::uint64_t expires_at_ms) {
@@ -84,39 +145,30 @@ void set_remembered_password(SessionCells& session, std::optional<std::string> p
   session.remembered_password.set(std::move(password));
 }
 
+std::uint64_t current_sign_in(SessionCells& session) { return session.sign_in_count.get(); }
+
 util::Result<std::string> ensure_access_token(const AccountServices& services, store::StoreCells& store,
                                               SessionCells& session) {
-  std::uint64_t usable_after = services.now_ms() + kAccessTokenMarginMs;
-  auto cached = session.access_token.with([&](const std::optional<AccessTokenCache>& cache) {
-    return cache && usable_after < cache->expires_at_ms ? std::optional<std::string>(cache->token) : std::nullopt;
+  if (auto cached = usable_access_token(services, session)) return *cached;
+
+  std::optional<std::promise<util::Result<std::string>>> leading;
+  auto outcome = session.token_refresh.with([&](std::optional<std::shared_future<util::Result<std::string>>>& flight) {
+    if (!flight) flight = leading.emplace().get_future().share();
+    return *flight;
   });
-  if (cached) return *cached;
+  if (!leading) return outcome.get();
 
-  auto refresh_token = session_refresh_token(session);
-  if (!refresh_token) refresh_token = load_refresh_token(services, store, session);
-  if (!refresh_token) return util::fail(std::string(kNoSessionText));
-
-  ApiRequest request = services.request(HttpMethod::post, "/auth/refresh");
-  request.json_body(Json{{"refreshToken", *refresh_token}});
-  auto answer = send_account_request(request);
-  if (!answer) {
-    const HttpError& error = answer.error();
-    if (is_network_error(error)) {
-      mark_auth_offline(services, store);
-    } else if (is_rejection(error)) {
-      clear_session(store, session);
-      (void)keychain_delete(services, kRefreshTokenEntry);
-    }
-    // A passing server fault (5xx, 408, 429) or an unreadable answer keeps
-    // the session, so the next call can try again.
-    return util::fail(error.text());
-  }
-
-  auto applied = apply_auth_response(services, store, session, answer.value(), "/auth/refresh");
-  if (!applied) return util::fail(applied.error());
-  const Json& access_token = member_or_null(member_or_null(answer.value(), "session"), "accessToken");
-  if (!access_token.is_string()) return util::fail(std::string(kNoAccessTokenText));
-  return access_token.get<std::string>();
+  // The refresh before this one may have ended between the first look at the
+  // cache and taking the lead: its token is then in the cache.
+  auto refreshed = util::guarded("token refresh", [&] {
+    auto cached = usable_access_token(services, session);
+    return cached ? util::Result<std::string>(*cached) : refresh_access_token(services, store, session);
+  });
+  // The flight ends before its outcome is given: a caller that comes later
+  // finds the new token in the cache, or leads a refresh of its own.
+  session.token_refresh.set(std::nullopt);
+  leading->set_value(refreshed);
+  return refreshed;
 }
 
 util::Result<Json> apply_auth_response(const AccountServices& services, store::StoreCells& store, SessionCells& session,
@@ -178,13 +230,7 @@ std::optional<std::string> load_refresh_token(const AccountServices& services, s
 }
 
 void clear_session(store::StoreCells& store, SessionCells& session) {
-  store.record.with([](store::StoredAppData& record) {
-    record.auth_session.reset();
-    record.cached_auth_state = signed_out_auth_state();
-  });
-  session.access_token.set(std::nullopt);
-  session.refresh_token.set(std::nullopt);
-  (void)store::save_store(store);
+  as_new_sign_in(session, [&] { clear_session_cells(store, session); });
 }
 
 }  // namespace talvero::backend

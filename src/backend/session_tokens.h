@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "backend/session_cells.h"
 #include "store/store_cells.h"
@@ -32,8 +33,33 @@ void set_refresh_token(SessionCells& session, std::optional<std::string> token);
 std::optional<std::string> remembered_password(SessionCells& session);
 void set_remembered_password(SessionCells& session, std::optional<std::string> password);
 
+// The sign-in that a request about to be made is made for.
+std::uint64_t current_sign_in(SessionCells& session);
+
+// Runs `change` only while the sign-in is still `seen`, under the lock of the
+// count; answers whether it ran.
+template <class Change>
+bool while_signed_in_as(SessionCells& session, std::uint64_t seen, Change&& change) {
+  return session.sign_in_count.with([&](const std::uint64_t& count) {
+    if (count != seen) return false;
+    std::forward<Change>(change)();
+    return true;
+  });
+}
+
+// Runs `change` as a new sign-in: whatever requests made until now would
+// change is dropped from here on.
+template <class Change>
+auto as_new_sign_in(SessionCells& session, Change&& change) {
+  return session.sign_in_count.with([&](std::uint64_t& count) {
+    ++count;
+    return std::forward<Change>(change)();
+  });
+}
+
 // A bearer token valid for more than 30 s, refreshed through POST
-// "/auth/refresh" when needed. A refresh that cannot reach the backend marks
+// "/auth/refresh" when needed. One refresh at a time: callers that need a
+// token while one is under way share its outcome. A refresh that cannot reach the backend marks
 // the account offline and keeps the tokens; one rejected with 400, 401 or 403
 // signs out locally and deletes the stored refresh token; any other failure
 // keeps everything as it was. Each failure answers the error text.
@@ -52,8 +78,9 @@ util::Result<Json> apply_auth_response(const AccountServices& services, store::S
 std::optional<std::string> load_refresh_token(const AccountServices& services, store::StoreCells& store,
                                               SessionCells& session);
 
-// Local sign-out: the stored answer removed, the signed-out state cached, the
-// memory tokens dropped, saved. Sends nothing and leaves the keychain alone.
+// Local sign-out, as a new sign-in: the stored answer removed, the signed-out
+// state cached, the memory tokens dropped, saved. Sends nothing and leaves the
+// keychain alone.
 void clear_session(store::StoreCells& store, SessionCells& session);
 
 }  // namespace talvero::backend

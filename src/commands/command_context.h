@@ -29,7 +29,8 @@ struct CommandContext {
 // A JSON answer, or an error text answered unchanged.
 using CommandResult = util::Result<util::Json>;
 
-// Runs to its end inside the dispatcher call, on the main thread.
+// Runs to its end where its table entry says: inside the dispatcher call on
+// the main thread, or off it, the call then being answered when it ends.
 using CommandBody = CommandResult (*)(CommandContext& context);
 
 // Started as a task; it owns the responder and answers the call when it ends.

@@ -25,6 +25,13 @@ constexpr InjectedStates kState{.state = true};
 constexpr InjectedStates kAudio{.audio_manager = true};
 constexpr InjectedStates kStateAndAudio{.state = true, .audio_manager = true};
 
+// Bodies that wait on the backend, the keyring, a program being launched or the
+// keys the user still holds (a paste). The account and session ones
+// (sign-in and sign-out, refreshes, user updates, remembered credentials,
+// resets) run one at a time in the order they were asked for.
+constexpr RunsOn kTask = RunsOn::task;
+constexpr RunsOn kAccountQueue = RunsOn::account_queue;
+
 std::vector<CommandSpec> build_table() {
   using enum ArgKind;
   return {
@@ -33,47 +40,47 @@ std::vector<CommandSpec> build_table() {
       {"minimize_window", kNone, {}, minimize_window},
       {"show_main_window", kNone, {}, show_main_window},
       {"quit_app", kNone, {}, quit_app},
-      {"open_external_url", kNone, {{"url", Text}}, open_external_url},
-      {"open_accessibility_settings", kNone, {}, open_accessibility_settings},
-      {"open_microphone_settings", kNone, {}, open_microphone_settings},
-      {"open_sound_input_settings", kNone, {}, open_sound_input_settings},
+      {"open_external_url", kNone, {{"url", Text}}, open_external_url, kTask},
+      {"open_accessibility_settings", kNone, {}, open_accessibility_settings, kTask},
+      {"open_microphone_settings", kNone, {}, open_microphone_settings, kTask},
+      {"open_sound_input_settings", kNone, {}, open_sound_input_settings, kTask},
       {"get_accessibility_status", kNone, {}, get_accessibility_status},
       {"request_accessibility_permission", kNone, {}, get_accessibility_status},  // never prompts
       {"request_microphone_permission", kNone, {}, request_microphone_permission},
       {"copy_text", kNone, {{"text", Text}}, copy_text},
-      {"copy_and_paste_text", kNone, {{"text", Text}}, copy_and_paste_text},
+      {"copy_and_paste_text", kNone, {{"text", Text}}, copy_and_paste_text, kTask},
       {"copy_assistant_answer", kNone, {{"text", Text}}, copy_assistant_answer},
       {"open_assistant_overlay",
        kNone,
        {{"prompt", Text}, {"answer", Text}, {"transcription", OptionalText}},
        open_assistant_overlay},
       {"close_assistant_overlay", kNone, {}, close_assistant_overlay},
-      {"open_application", kNone, {{"appName", Text}}, open_application},
+      {"open_application", kNone, {{"appName", Text}}, open_application, kTask},
 
       // Account.
-      {"login", kState, {{"data", JsonValue}}, login},
-      {"logout", kState, {}, logout},
-      {"update_user", kState, {{"data", JsonValue}}, update_user},
-      {"refresh_auth_state", kState, {}, refresh_auth_state},
-      {"onboarding_get_state", kState, {}, onboarding_get_state},
-      {"signup", kState, {{"data", JsonValue}}, signup},
+      {"login", kState, {{"data", JsonValue}}, login, kAccountQueue},
+      {"logout", kState, {}, logout, kAccountQueue},
+      {"update_user", kState, {{"data", JsonValue}}, update_user, kAccountQueue},
+      {"refresh_auth_state", kState, {}, refresh_auth_state, kAccountQueue},
+      {"onboarding_get_state", kState, {}, onboarding_get_state, kAccountQueue},
+      {"signup", kState, {{"data", JsonValue}}, signup, kAccountQueue},
       {"get_auth_state", kState, {}, get_auth_state},
-      {"refresh_auth_state_force", kState, {}, refresh_auth_state_force},
-      {"onboarding_complete", kState, {}, onboarding_complete},
-      {"load_remember_me", kState, {}, load_remember_me},
-      {"save_remember_me", kState, {{"data", JsonValue}}, save_remember_me},
-      {"request_password_reset", kNone, {{"email", Text}}, request_password_reset},
-      {"submit_feedback", kState, {{"payload", JsonValue}}, submit_feedback},
-      {"submit_support_request", kState, {{"payload", JsonValue}}, submit_support_request},
+      {"refresh_auth_state_force", kState, {}, refresh_auth_state_force, kAccountQueue},
+      {"onboarding_complete", kState, {}, onboarding_complete, kAccountQueue},
+      {"load_remember_me", kState, {}, load_remember_me, kAccountQueue},
+      {"save_remember_me", kState, {{"data", JsonValue}}, save_remember_me, kAccountQueue},
+      {"request_password_reset", kNone, {{"email", Text}}, request_password_reset, kTask},
+      {"submit_feedback", kState, {{"payload", JsonValue}}, submit_feedback, kTask},
+      {"submit_support_request", kState, {{"payload", JsonValue}}, submit_support_request, kTask},
 
       // Settings.
       {"get_settings", kState, {}, get_settings},
       {"update_settings", kStateAndAudio, {{"settings", JsonValue}}, update_settings},
       {"get_ai_models", kState, {}, get_ai_models},
-      {"cleanup_before_uninstall", kState, {}, cleanup_before_uninstall},
-      {"reset_app_to_fresh_start", kState, {}, reset_app_to_fresh_start},
-      {"test_ai_cleanup", kState, {{"text", Text}, {"modelName", OptionalText}}, test_ai_cleanup},
-      {"test_ai_connection", kState, {}, test_ai_connection},
+      {"cleanup_before_uninstall", kState, {}, cleanup_before_uninstall, kAccountQueue},
+      {"reset_app_to_fresh_start", kState, {}, reset_app_to_fresh_start, kAccountQueue},
+      {"test_ai_cleanup", kState, {{"text", Text}, {"modelName", OptionalText}}, test_ai_cleanup, kTask},
+      {"test_ai_connection", kState, {}, test_ai_connection, kAccountQueue},
 
       // Recording and microphones.
       {"stop_recording", kAudio, {}, stop_recording},
@@ -98,7 +105,7 @@ std::vector<CommandSpec> build_table() {
       {"log_overlay_diagnostic", kNone, {{"message", Text}}, log_overlay_diagnostic},
 
       // Speech models. The downloads answer later, from a task.
-      {"transcribe_audio", kState, {{"audioBytes", ByteArray}, {"mimeType", OptionalText}}, transcribe_audio},
+      {"transcribe_audio", kState, {{"audioBytes", ByteArray}, {"mimeType", OptionalText}}, transcribe_audio, kTask},
       {"check_parakeet_model", kNone, {}, check_parakeet_model},
       {"check_canary_model", kNone, {}, check_canary_model},
       {"download_parakeet_model", kNone, {}, download_parakeet_model},
@@ -109,12 +116,12 @@ std::vector<CommandSpec> build_table() {
       {"delete_canary_model", kNone, {}, delete_canary_model},
 
       // History.
-      {"get_cloud_transcription_backups", kState, {}, get_cloud_transcription_backups},
-      {"restore_transcriptions_from_cloud", kState, {}, restore_transcriptions_from_cloud},
+      {"get_cloud_transcription_backups", kState, {}, get_cloud_transcription_backups, kTask},
+      {"restore_transcriptions_from_cloud", kState, {}, restore_transcriptions_from_cloud, kTask},
       {"get_transcription_history", kState, {}, get_transcription_history},
-      {"clear_transcription_history", kState, {}, clear_transcription_history},
+      {"clear_transcription_history", kState, {}, clear_transcription_history, kTask},
       {"delete_history_item", kState, {{"itemId", Text}}, delete_history_item},
-      {"clear_all_data", kState, {}, clear_all_data},
+      {"clear_all_data", kState, {}, clear_all_data, kTask},
   };
 }
 

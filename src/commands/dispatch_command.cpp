@@ -1,6 +1,7 @@
 #include "commands/dispatch_command.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +54,33 @@ void start_task(TaskCommandBody body, CommandContext context, framework::Respond
   }).detach();
 }
 
+void answer(framework::Responder& responder, CommandResult result) {
+  if (result) {
+    responder.resolve(std::move(result).value());
+  } else {
+    responder.reject(result.error());
+  }
+}
+
+// Runs a plain body off the main thread, where its entry says, and answers its
+// result. A fault in it answers the call with its text, as the loop's guard
+// does for a body on the main thread.
+void run_off_main(const CommandSpec& spec, CommandContext context, framework::Responder responder) {
+  CommandBody body = std::get<CommandBody>(spec.body);
+  // Every command of the queue takes `state`, which owns the queue.
+  std::shared_ptr<util::SerialWorker> queue = context.state ? context.state->account_commands : nullptr;
+  auto job = [body, context = std::move(context),
+              responder = std::make_shared<framework::Responder>(std::move(responder))]() mutable {
+    answer(*responder, util::guarded("command " + std::string(context.command), [&] { return body(context); }));
+  };
+  if (spec.runs_on == RunsOn::task) {
+    // A thread that cannot be started drops the job, whose responder then rejects the call.
+    util::start_detached("command " + std::string(spec.name), std::move(job));
+  } else if (queue) {
+    (void)queue->submit(std::move(job));
+  }
+}
+
 }  // namespace
 
 bool dispatch_command(framework::InvokeCall& call) {
@@ -68,12 +96,11 @@ bool dispatch_command(framework::InvokeCall& call) {
     start_task(*task, std::move(context).value(), std::move(call.responder));
     return true;
   }
-  auto result = std::get<CommandBody>(spec->body)(context.value());
-  if (result) {
-    call.responder.resolve(std::move(result).value());
-  } else {
-    call.responder.reject(result.error());
+  if (spec->runs_on != RunsOn::main_thread) {
+    run_off_main(*spec, std::move(context).value(), std::move(call.responder));
+    return true;
   }
+  answer(call.responder, std::get<CommandBody>(spec->body)(context.value()));
   return true;
 }
 

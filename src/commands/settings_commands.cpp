@@ -36,24 +36,31 @@ void push_list(std::string_view path, const std::string& token, const Json& item
   send_and_forget(std::move(request));
 }
 
-// A token for a push, or none when cloud features are off or no token can be
-// had (its error only skips the push).
-std::optional<std::string> push_token(const backend::AccountServices& services, const app::AppState& state) {
-  if (!backend::cloud_available(*state.store)) return std::nullopt;
-  auto token = backend::ensure_access_token(services, *state.store, *state.session);
-  if (!token) return std::nullopt;
-  return std::move(token).value();
+// The cells a push needs, held by its thread for one request at most.
+struct PushCells {
+  backend::AccountServices services;
+  std::shared_ptr<store::StoreCells> store;
+  std::shared_ptr<backend::SessionCells> session;
+};
+
+// Runs `push` with a bearer token on a thread of its own: getting the token
+// may refresh it over the network, which the command's answer never waits
+// for. Cloud features off or no token (its error only) skips the push.
+void push_with_token(const PushCells& cells, std::function<void(const std::string& token)> push) {
+  start_detached([cells, push = std::move(push)] {
+    if (!backend::cloud_available(*cells.store)) return;
+    auto token = backend::ensure_access_token(cells.services, *cells.store, *cells.session);
+    if (token) push(token.value());
+  });
 }
 
 // Deletion first, then the dictionary, then the prompt words; each asks for
 // cloud availability and a token afresh.
 void start_cloud_sync(const CommandContext& context, const Json& given, bool backup_switched_off) {
   const app::AppState& state = *context.state;
-  auto services = backend::make_account_services(context.app);
-  if (backup_switched_off) {
-    if (auto token = push_token(services, state)) {
-      start_detached([token = *token] { delete_all_cloud_data(token); });
-    }
+  const PushCells cells{backend::make_account_services(context.app), state.store, state.session};
+  if (backup_switched_off && backend::cloud_available(*state.store)) {
+    push_with_token(cells, [](const std::string& token) { delete_all_cloud_data(token); });
   }
   struct ListPush {
     const char* key;
@@ -64,9 +71,7 @@ void start_cloud_sync(const CommandContext& context, const Json& given, bool bac
                                ListPush{"promptWords", "/cloud/prompt-words", store::normalize_prompt_words}}) {
     if (!has_key(given, push.key) || !backend::cloud_available(*state.store)) continue;
     if (!store::read_setting_values(*state.store).cloud_backup_enabled()) continue;
-    auto token = push_token(services, state);
-    if (!token) continue;
-    start_detached([path = push.path, token = *token, items = push.clean(given.at(push.key))] {
+    push_with_token(cells, [path = push.path, items = push.clean(given.at(push.key))](const std::string& token) {
       push_list(path, token, items);
     });
   }

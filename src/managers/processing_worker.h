@@ -7,25 +7,19 @@
 // its own thread, and then lets the thread end by itself.
 
 #include <functional>
-#include <thread>
+#include <utility>
 
-#include "util/channel.h"
+#include "util/serial_worker.h"
 
 namespace talvero::managers {
 
 class ProcessingWorker {
  public:
-  ProcessingWorker();
-  ~ProcessingWorker();
-  ProcessingWorker(const ProcessingWorker&) = delete;
-  ProcessingWorker& operator=(const ProcessingWorker&) = delete;
-
   // Queues the job without waiting for it. False once the worker is gone.
-  bool submit(std::function<void()> job);
+  bool submit(std::function<void()> job) { return worker_.submit(std::move(job)); }
 
  private:
-  util::Sender<std::function<void()>> sender_;
-  std::thread thread_;
+  util::SerialWorker worker_{"processing job"};
 };
 
 }  // namespace talvero::managers

@@ -42,18 +42,31 @@ TEST(CommandTable, MatchesWholeNamesByteForByte) {
   }
 }
 
-// The downloads, the history and every command that may wait on the sound
-// server run off the main thread.
-TEST(CommandTable, OnlyTheDownloadsTheHistoryAndTheSoundServerCallsRunAsTasks) {
-  std::set<std::string_view> tasks;
+// Only commands that never wait on another process (the network, the
+// keyring, the sound server, a launched program) run on the main thread; the
+// account and session ones run one at a time on the account queue.
+TEST(CommandTable, CommandsThatMayWaitRunOffTheMainThread) {
+  std::set<std::string_view> on_main;
+  std::set<std::string_view> queued;
   for (const auto& spec : command_table()) {
-    if (std::holds_alternative<TaskCommandBody>(spec.body)) tasks.insert(spec.name);
+    bool plain = std::holds_alternative<CommandBody>(spec.body);
+    if (plain && spec.runs_on == RunsOn::main_thread) on_main.insert(spec.name);
+    if (plain && spec.runs_on == RunsOn::account_queue) queued.insert(spec.name);
   }
-  EXPECT_EQ(tasks, (std::set<std::string_view>{"download_canary_model", "download_parakeet_model",
-                                               "get_transcription_history", "get_available_microphones",
-                                               "get_selected_microphone", "get_microphone_status",
-                                               "request_microphone_permission", "start_recording",
-                                               "toggle_recording", "retry_recording"}));
+  EXPECT_EQ(on_main, (std::set<std::string_view>{
+                         "close_window", "minimize_window", "show_main_window", "quit_app",
+                         "get_accessibility_status", "request_accessibility_permission", "copy_text",
+                         "copy_assistant_answer", "open_assistant_overlay", "close_assistant_overlay",
+                         "get_auth_state", "get_settings", "update_settings", "get_ai_models", "stop_recording",
+                         "log_overlay_level_received", "get_recording_state", "get_audio_level",
+                         "set_system_microphone_name", "set_shortcut_capture_active", "log_overlay_diagnostic",
+                         "check_parakeet_model", "check_canary_model", "cancel_parakeet_download",
+                         "cancel_canary_download", "delete_parakeet_model", "delete_canary_model",
+                         "delete_history_item"}));
+  EXPECT_EQ(queued, (std::set<std::string_view>{
+                        "login", "signup", "logout", "update_user", "refresh_auth_state", "refresh_auth_state_force",
+                        "onboarding_get_state", "onboarding_complete", "load_remember_me", "save_remember_me",
+                        "cleanup_before_uninstall", "reset_app_to_fresh_start", "test_ai_connection"}));
 }
 
 }  // namespace

@@ -19,15 +19,7 @@ class DictationRun : public FakeMicrophoneHarness {
  protected:
   void SetUp() override {
     AppHarness::SetUp();
-    manage_recording_services();
-    app.builder.manage(std::shared_ptr<platform::Clipboard>(clipboard));
-    app.builder.manage(std::shared_ptr<platform::KeySender>(keys));
-    start();
-    sign_in();
-    state->store->record.with([](store::StoredAppData& record) {
-      record.settings["transcriptionMode"] = "remote";
-      record.settings["cloudBackupEnabled"] = false;
-    });
+    start_for_cloud_dictation();
     clipboard->set_text("before");
   }
 
@@ -63,9 +55,6 @@ class DictationRun : public FakeMicrophoneHarness {
   std::vector<Json> history() const {
     return state->store->record.with([](const store::StoredAppData& record) { return record.transcription_history.items(); });
   }
-
-  std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
-  std::shared_ptr<platform::fake::FakeKeySender> keys = std::make_shared<platform::fake::FakeKeySender>();
 };
 
 TEST_F(DictationRun, ShortcutDictationIsPastedAndTheClipboardComesBack) {

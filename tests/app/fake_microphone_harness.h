@@ -10,6 +10,8 @@
 #include "managers/recording_services.h"
 #include "overlay/overlay_context.h"
 #include "platform/fake/fake_audio_host.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_key_sender.h"
 
 namespace talvero::testing {
 
@@ -25,6 +27,20 @@ class FakeMicrophoneHarness : public AppHarness {
     app.builder.manage(std::make_shared<overlay::OverlayContext>());
   }
 
+  // Starts the application with the fake clipboard and key sender, signed
+  // in, transcribing in the cloud and keeping no cloud backup.
+  void start_for_cloud_dictation() {
+    manage_recording_services();
+    app.builder.manage(std::shared_ptr<platform::Clipboard>(clipboard));
+    app.builder.manage(std::shared_ptr<platform::KeySender>(keys));
+    start();
+    sign_in();
+    state->store->record.with([](store::StoredAppData& record) {
+      record.settings["transcriptionMode"] = "remote";
+      record.settings["cloudBackupEnabled"] = false;
+    });
+  }
+
   // Waits until the processing jobs queued so far have run: they read the
   // store and the state that this harness frees at its tear-down.
   void finish_processing() {
@@ -34,6 +50,8 @@ class FakeMicrophoneHarness : public AppHarness {
 
   std::shared_ptr<managers::RecordingServices> recording = std::make_shared<managers::RecordingServices>();
   std::shared_ptr<platform::fake::FakeAudioHost> host = std::make_shared<platform::fake::FakeAudioHost>();
+  std::shared_ptr<platform::fake::FakeClipboard> clipboard = std::make_shared<platform::fake::FakeClipboard>();
+  std::shared_ptr<platform::fake::FakeKeySender> keys = std::make_shared<platform::fake::FakeKeySender>();
 };
 
 }  // namespace talvero::testing

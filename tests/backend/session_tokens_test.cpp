@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string_view>
+#include <thread>
+#include <vector>
+
 #include "account_fixture.h"
 #include "backend/auth_state.h"
 #include "backend/keychain_entries.h"
@@ -276,6 +281,90 @@ TEST_F(SessionTokensTest, RefreshTokenSources) {
   });
   EXPECT_EQ(load_refresh_token(services, *state->store, *state->session), "legacy");
   EXPECT_EQ(keychain->peek("refresh-token"), "legacy");
+}
+
+// Callers that find the token stale while a refresh is under way share its
+// outcome, a success or a failure: one request for all of them.
+TEST_F(SessionTokensTest, ConcurrentCallersShareOneRefresh) {
+  const std::vector<FakeAnswer> outcomes = {
+      FakeAnswer(200, util::to_json_text(auth_answer("a2", "r2"))).delayed(std::chrono::milliseconds(300)),
+      FakeAnswer(503).delayed(std::chrono::milliseconds(300))};
+  for (const auto& outcome : outcomes) {
+    sign_in();
+    expire_access_token();
+    backend.answer("POST", "/auth/refresh", outcome);
+    std::vector<util::Result<std::string>> tokens(20, util::fail("not run"));
+    {
+      std::vector<std::jthread> callers;
+      for (auto& token : tokens) {
+        callers.emplace_back([&] { token = ensure_access_token(services, *state->store, *state->session); });
+      }
+    }
+    EXPECT_EQ(backend.requests_to("POST", "/auth/refresh").size(), 1u) << outcome.status;
+    for (const auto& token : tokens) {
+      EXPECT_EQ(token.ok(), outcome.status == 200);
+      EXPECT_EQ(token ? token.value() : token.error(), tokens[0] ? tokens[0].value() : tokens[0].error());
+    }
+  }
+}
+
+// A refresh whose answer comes after a sign-out changes nothing: no token
+// comes back, the account is not marked offline (which reads as signed in),
+// and nothing is written to the keychain.
+TEST_F(SessionTokensTest, LateRefreshOutcomeAfterSignOutChangesNothing) {
+  struct Late {
+    const char* what;
+    FakeAnswer answer;
+  };
+  const std::vector<Late> outcomes = {
+      {"new tokens", FakeAnswer(200, util::to_json_text(auth_answer("a2", "r2"))).held()},
+      {"refused", FakeAnswer(401, R"({"error":"invalid"})").held()},
+      // Held past the request's time limit: a network failure.
+      {"timed out", FakeAnswer(200, "{}").held()},
+  };
+  services.request_time_limit = std::chrono::seconds(5);
+  for (const auto& [what, late] : outcomes) {
+    SCOPED_TRACE(what);
+    sign_in();
+    expire_access_token();
+    backend.answer("POST", "/auth/refresh", late);
+    util::Result<std::string> token = util::fail("not run");
+    std::jthread caller([&] { token = ensure_access_token(services, *state->store, *state->session); });
+    ASSERT_TRUE(backend.wait_for_requests(1, std::chrono::seconds(10)));
+
+    clear_session(*state->store, *state->session);
+    ASSERT_TRUE(keychain_delete(services, kRefreshTokenEntry).ok());
+    if (std::string_view(what) != "timed out") backend.release_held();
+    caller.join();
+
+    EXPECT_FALSE(token.ok());
+    EXPECT_EQ(cached_auth_state(*state->store), signed_out_auth_state());
+    EXPECT_EQ(state->session->access_token.get(), std::nullopt);
+    EXPECT_EQ(session_refresh_token(*state->session), std::nullopt);
+    EXPECT_EQ(keychain->peek("refresh-token"), std::nullopt);
+    EXPECT_EQ(state->store->record.get().auth_session, std::nullopt);
+  }
+  backend.release_held();
+}
+
+// A refresh refused for the old sign-in does not sign out the user who has
+// signed in again meanwhile.
+TEST_F(SessionTokensTest, RefusedRefreshOfAnEarlierSignInKeepsTheNewOne) {
+  sign_in();
+  expire_access_token();
+  backend.answer("POST", "/auth/refresh", FakeAnswer(401, R"({"error":"invalid"})").held());
+  std::jthread caller([&] { (void)ensure_access_token(services, *state->store, *state->session); });
+  ASSERT_TRUE(backend.wait_for_requests(1, std::chrono::seconds(10)));
+
+  ASSERT_TRUE(as_new_sign_in(*state->session, [&] {
+    return apply_auth_response(services, *state->store, *state->session, auth_answer("b1", "s1"), "/auth/login");
+  }).ok());
+  backend.release_held();
+  caller.join();
+
+  EXPECT_EQ(session_refresh_token(*state->session), "s1");
+  EXPECT_EQ(keychain->peek("refresh-token"), "s1");
+  EXPECT_EQ(cached_auth_state(*state->store)["authenticated"], true);
 }
 
 }  // namespace

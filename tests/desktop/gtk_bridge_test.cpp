@@ -11,11 +11,15 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/access_rules.h"
 #include "framework/app.h"
 #include "framework/gtk/gtk_backend.h"
+#include "framework/window.h"
 #include "framework/page_bridge.h"
 #include "gtk_test_support.h"
 
@@ -184,6 +188,91 @@ TEST(GtkBridge, TwoWindowsShareOneWebProcessAndKeepTheirOwnLabels) {
   EXPECT_EQ(calls["main"], (util::Json{{"claimed", "main"}, {"hash", ""}}));
   EXPECT_EQ(calls["recording_overlay"], (util::Json{{"claimed", "recording_overlay"}, {"hash", "#recording"}}));
   EXPECT_EQ(processes, 1) << "the overlay's view shares the main view's web process";
+}
+
+// The first load asks for an answer the native side holds back, then reloads;
+// the second window asks for one too and is closed. Both answers are given
+// late, from another thread, after their page has gone: nothing breaks, and
+// the reloaded page's bridge keeps working.
+constexpr std::string_view kLeavingPage = R"html(<!doctype html><html><body><script>
+const tlv = window.__TLV__;
+(async () => {
+  if (location.hash === "#second") {
+    tlv.invoke("slow", {});
+    await tlv.invoke("asked", {});
+    return;
+  }
+  if (!sessionStorage.getItem("reloaded")) {
+    sessionStorage.setItem("reloaded", "1");
+    tlv.invoke("slow", {});
+    await tlv.invoke("asked", {});
+    location.reload();
+    return;
+  }
+  await tlv.invoke("reloaded", {});
+  await tlv.invoke("finish", {});
+})();
+</script></body></html>)html";
+
+TEST(GtkBridge, LateAnswersToAReloadedOrClosedPageAreDropped) {
+  TALVERO_REQUIRE_DISPLAY();
+  FixtureAssets fixture;
+  fixture.add("/index.html", kLeavingPage);
+  const auto assets = fixture.table();
+
+  std::vector<Responder> held;
+  std::optional<Responder> reloaded;
+  bool second_closed = false;
+  // Once the second window is gone and the first page has reloaded, the held
+  // calls are answered from another thread, as a command's task does.
+  auto answer_late = [&] {
+    if (!second_closed || !reloaded) return;
+    std::thread([&] {
+      for (auto& responder : held) responder.resolve("late");
+    }).join();
+    reloaded->resolve(nullptr);
+  };
+  AppBuilder builder(std::make_shared<GtkBackend>(), "test-invoke-key");
+  builder.invoke_handler([&](InvokeCall& call) {
+    progress("the page of " + call.window_label + " called " + call.name);
+    if (call.name == "slow") {
+      held.push_back(std::move(call.responder));
+    } else if (call.name == "asked") {
+      call.responder.resolve(nullptr);
+      if (call.window_label == "second") {
+        (void)call.app.run_on_main([app = call.app, &second_closed, &answer_late] {
+          auto window = app.get_window("second");
+          if (window) (void)window->close();
+          second_closed = true;
+          answer_late();
+        });
+      }
+    } else if (call.name == "reloaded") {
+      reloaded = std::move(call.responder);
+      answer_late();
+    } else if (call.name == "finish") {
+      call.responder.resolve(nullptr);
+      call.app.exit(0);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  builder.setup([](AppHandle app) -> util::Status {
+    WindowConfig second;
+    second.label = "second";
+    second.page = "index.html#second";
+    second.visible = false;
+    auto made = app.create_window(second);
+    if (!made) return util::fail(made.error());
+    return {};
+  });
+  auto app = builder.build(page_context(assets, "Bridge test"));
+  ASSERT_TRUE(app) << app.error();
+  int code = testing::run_to_end(app.value());
+
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(held.size(), 2u);
 }
 
 }  // namespace

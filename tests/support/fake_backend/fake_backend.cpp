@@ -32,13 +32,20 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
       if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") continue;
       recorded.headers.emplace(key, value);
     }
+    // A release counts for a request once it is in the log, where tests see it.
+    std::uint64_t arrived_before = 0;
     {
       std::lock_guard lock(mutex_);
       log_.push_back(std::move(recorded));
+      arrived_before = releases_;
     }
     changed_.notify_all();
     FakeAnswer answer = next_answer(request.method, request.path);
     hold_back(answer.delay);
+    if (answer.held_back) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || releases_ != arrived_before; });
+    }
     response.status = answer.status;
     for (const auto& [key, value] : answer.headers) response.set_header(key, value);
     if (answer.trickle_piece > 0 || answer.stall_after) {
@@ -106,6 +113,14 @@ FakeAnswer FakeBackend::next_answer(const std::string& method, const std::string
   FakeAnswer answer = queue.front();
   if (queue.size() > 1) queue.erase(queue.begin());
   return answer;
+}
+
+void FakeBackend::release_held() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+  }
+  changed_.notify_all();
 }
 
 void FakeBackend::hold_back(std::chrono::milliseconds delay) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,12 @@ struct FakeAnswer {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
   }
+  // Held back until the next `release_held` (or until the server stops),
+  // however long that is.
+  FakeAnswer& held() {
+    held_back = true;
+    return *this;
+  }
   // Sent chunked, with no Content-Length.
   FakeAnswer& without_length() {
     chunked = true;
@@ -57,6 +64,7 @@ struct FakeAnswer {
   std::string body;
   std::string content_type;
   std::chrono::milliseconds delay{0};
+  bool held_back = false;
   std::vector<std::pair<std::string, std::string>> headers;
   bool chunked = false;
   std::size_t trickle_piece = 0;  // 0: the body in one piece
@@ -109,6 +117,9 @@ class FakeBackend {
   std::vector<RecordedRequest> requests_to(const std::string& method, const std::string& path) const;
   // Waits until at least `count` requests arrived, or the deadline passed.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds deadline) const;
+  // Sends the held answers of the requests that have arrived; later ones are
+  // held until the next call.
+  void release_held();
   // Forgets the answers and the log.
   void reset();
 
@@ -128,6 +139,7 @@ class FakeBackend {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   bool stopping_ = false;
+  std::uint64_t releases_ = 0;
   std::map<std::pair<std::string, std::string>, std::vector<FakeAnswer>> answers_;
   std::vector<RecordedRequest> log_;
 };
