@@ -18,13 +18,16 @@
 #include "app/update_site.h"
 #include "backend/app_account_services.h"
 #include "backend/auth_refresh_thread.h"
+#include "framework/app_event_sink.h"
 #include "managers/recording_services.h"
 #include "overlay/overlay_panel.h"
 #include "pipeline/processing/process_recording.h"
 #include "store/load_store.h"
 #include "store/setting_values.h"
 #include "store/settings.h"
+#include "util/guard.h"
 #include "util/log.h"
+#include "util/page_events.h"
 
 namespace talvero::app {
 
@@ -39,6 +42,19 @@ void start_account_refresh(const backend::AccountServices& services, const AppSt
   } catch (const std::system_error& error) {
     util::log_line(std::string("failed to start the account refresh: ") + error.what());
   }
+}
+
+// The pages hear of microphones coming and going, of a new default input and
+// of a sound server that answers again, without asking. The first device
+// snapshot, taken off the main thread, opens the sound server's reports.
+void follow_microphones(const framework::AppHandle& app, const std::shared_ptr<platform::AudioHost>& host) {
+  if (!host) return;
+  host->watch_devices([emit = framework::app_event_sink(app)] {
+    util::emit_event(emit, util::events::kMicrophonesChanged, util::Json(nullptr));
+  });
+  util::start_detached("microphone list", [weak = std::weak_ptr<platform::AudioHost>(host)] {
+    if (auto kept = weak.lock()) kept->refresh_devices(platform::answer_deadline_from_now());
+  });
 }
 
 }  // namespace
@@ -93,6 +109,7 @@ util::Status setup_app(framework::AppHandle app) {
     recording->process_recording = [](const framework::AppHandle& running, const managers::ProcessingJob& job) {
       pipeline::process_recording(make_pipeline_context(running), job);
     };
+    follow_microphones(app, recording->audio_host);
   }
 
   // The overlay panel, made hidden now so the first recording shows at once;

@@ -12,6 +12,7 @@
 #include "platform/accessibility_trust.h"
 #include "platform/key_source.h"
 #include "shortcut/hotkey_layer.h"
+#include "shortcut/shortcut_dispatch.h"
 #include "shortcut/key_listener.h"
 #include "shortcut/shortcut_manager.h"
 #include "shortcut/shortcut_setting.h"
@@ -59,7 +60,7 @@ void start_shortcut_manager(const framework::AppHandle& app) {
           if (!store) return nullptr;
           return store->settings_changed.subscribe(std::move(changed));
         },
-        .dispatch = shortcut::dispatch_to_main_thread(weak_app),
+        .dispatch = shortcut::dispatch_to_recording_thread(weak_app),
     };
     shortcut::run_shortcut_manager(deps, stop);
   });

@@ -123,7 +123,14 @@ util::Result<OpenedStream> open_device_stream(AudioDevice& device, const Capture
   auto on_data = [state, format](const void* samples, std::size_t count) {
     on_input_data(*state, format, samples, count);
   };
-  auto on_error = [emit = environment.emit](const std::string& text) { on_stream_error(emit, text); };
+  // The layer reports a stream that has ended: the level and the meter's
+  // bars fall to silence, since no more buffers will come to lower them.
+  auto on_error = [emit = environment.emit, level = cells.level,
+                   meter = state->level_meter_sender](const std::string& text) mutable {
+    on_stream_error(emit, text);
+    level->store(0.0f);
+    (void)meter.try_send(Chunk{});
+  };
   state.reset();  // the callbacks own it now: dropping them closes the meter queue
 
   auto stream = device.build_input_stream(config, std::move(on_data), std::move(on_error), deadline);
@@ -142,18 +149,19 @@ util::Result<OpenedStream> open_input_stream(const std::optional<std::string>& s
   platform::AudioHost& host = *environment.audio_host;
   // The kept device list answers at once (a fresh one costs tens of
   // milliseconds, paid by the press that starts the recording). It is asked
-  // for afresh, once per start, when it lacks the device this start asks
-  // for (a sound server that was not running when it was taken, a microphone
-  // plugged in since) or when that device fails to open (unplugged since, or
-  // its server restarted).
+  // for afresh, once per start, when the layer reports a change since it was
+  // taken (a new default input, a microphone plugged in or out), when it
+  // lacks the device this start asks for (a sound server that was not
+  // running when it was taken, a change the layer does not report) or when
+  // that device fails to open (unplugged since, or its server restarted).
   bool refreshed = false;
   auto choose_afresh = [&] {
     host.refresh_devices(deadline);
     refreshed = true;
     return choose_device(host, selected_microphone);
   };
-  DeviceChoice choice = choose_device(host, selected_microphone);
-  if (!choice.device || !choice.as_asked) choice = choose_afresh();
+  DeviceChoice choice = host.devices_changed() ? choose_afresh() : choose_device(host, selected_microphone);
+  if (!refreshed && (!choice.device || !choice.as_asked)) choice = choose_afresh();
   if (!choice.device) return util::fail("No input device found");
   auto opened = open_device_stream(*choice.device, cells, environment, deadline);
   if (opened || refreshed || std::chrono::steady_clock::now() >= deadline) return opened;

@@ -145,6 +145,11 @@ void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_r
                           std::function<bool()> overlay_exists) {
   LevelMeter meter(sample_rate, std::move(clock));
   while (auto chunk = receiver.recv()) {
+    if (chunk->empty()) {
+      // The stream has ended: the bars fall at once, whatever the throttle.
+      if (overlay_exists && overlay_exists()) util::emit_event(emit, util::events::kMicLevel, util::Json(BandLevels{}));
+      continue;
+    }
     auto levels = meter.push(*chunk);
     if (!levels) continue;
     if (overlay_exists && overlay_exists()) {

@@ -82,7 +82,8 @@ class LevelMeter {
 };
 
 // The thread body: until every sender of the queue is gone. `overlay_exists`
-// tells whether the overlay window is there to show the frame.
+// tells whether the overlay window is there to show the frame. An empty
+// chunk says that the stream has ended: a frame of nine zeros leaves at once.
 void run_audio_visualizer(util::Receiver<Chunk> receiver, std::uint32_t sample_rate,
                           std::shared_ptr<const util::Clock> clock, util::EventSink emit,
                           std::function<bool()> overlay_exists);

@@ -42,6 +42,7 @@ util::Json microphone_to_json(const MicrophoneInfo& info) {
 }
 
 util::Json microphone_permission_status(platform::AudioHost& host) {
+  if (host.devices_changed()) host.refresh_devices(platform::answer_deadline_from_now());
   auto device = host.default_input_device();
   if (!device)
     return permission_status(false, "missing", kNoMicrophoneText);

@@ -39,7 +39,9 @@ inline constexpr std::string_view kMicrophoneDeniedText =
 
 // The `PermissionStatus` of the default input: granted, or "missing",
 // "denied" or "unavailable" with a message for the user ("unavailable" holds
-// the audio layer's text in parentheses).
+// the audio layer's text in parentheses). The device snapshot is taken
+// afresh first when the layer reports a change since it was taken, so it
+// may wait on the sound server (up to `kAnswerTimeout`).
 util::Json microphone_permission_status(platform::AudioHost& host);
 
 }  // namespace talvero::managers

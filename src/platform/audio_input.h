@@ -103,6 +103,14 @@ class AudioHost {
   // Takes a fresh snapshot if the system's devices may have changed since the
   // last one, giving up at the deadline. Failures show in the next `devices()`.
   virtual void refresh_devices(AnswerDeadline deadline) = 0;
+  // Whether the system's devices or its default input are known to have
+  // changed since the last snapshot (a layer that is not told answers false).
+  virtual bool devices_changed() { return false; }
+  // `changed` is called whenever the system reports its devices or its
+  // default input changing, or its sound service answering again after it
+  // did not; from the layer's thread, so it must not wait. It replaces an
+  // earlier one. A layer that is not told never calls it.
+  virtual void watch_devices(std::function<void()> changed) { (void)changed; }
 };
 
 }  // namespace talvero::platform

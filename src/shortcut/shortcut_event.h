@@ -1,6 +1,8 @@
 #pragma once
-// A press or release of the registered shortcut, on the main thread: tell the
-// pages, then start or stop a recording as the mode says.
+// A press or release of the registered shortcut: tell the pages, then start
+// or stop a recording as the mode says.
+
+#include <vector>
 
 #include "framework/app_handle.h"
 #include "managers/audio_recording_manager.h"
@@ -8,12 +10,30 @@
 
 namespace talvero::shortcut {
 
-// Nothing happens while a page records a new shortcut or when the setting
-// names no key. `shortcut-keys-event` {type: "down"|"up"} goes out even while
-// a recording is processed; then nothing else happens. Push-to-talk: a press
-// starts (trigger "shortcut"), a release stops a running recording. Toggle: a
-// press stops a running recording or starts one; a release does nothing.
-// Start and stop report their own failures.
+enum class ShortcutAction { None, Start, Stop };
+
+// What presses (true) and releases (false), in the order made, ask of the
+// recording, from whether one runs now. Push-to-talk: the last event names
+// the wanted state (held: recording). Toggle: each press flips the wanted
+// state; releases count for nothing. A run of events that leaves the
+// recording as it is asks for nothing, so a tap made while the microphone
+// was still opening costs no stop and new start.
+ShortcutAction shortcut_action(const std::vector<bool>& presses, bool recording, bool push_to_talk);
+
+// The part of an event that happens as it arrives: nothing while a page
+// records a new shortcut or when the setting names no key (answers false);
+// otherwise `shortcut-keys-event` {type: "down"|"up"} goes out (even while a
+// recording is processed) and the answer is true.
+bool announce_shortcut_event(const framework::AppHandle& app, managers::AudioRecordingManager& manager,
+                             store::StoreCells& store, bool pressed);
+
+// Starts (trigger "shortcut") or stops a recording as `shortcut_action` says
+// for the announced events; nothing while a recording is processed. Start
+// and stop report their own failures.
+void apply_shortcut_events(const framework::AppHandle& app, managers::AudioRecordingManager& manager,
+                           store::StoreCells& store, const std::vector<bool>& presses);
+
+// One event: announced, then applied.
 void handle_shortcut_event(const framework::AppHandle& app, managers::AudioRecordingManager& manager,
                            store::StoreCells& store, bool pressed);
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "shortcut/shortcut_event.h"
 #include "util/log.h"
 
 namespace talvero::shortcut {
@@ -72,14 +71,6 @@ void run_shortcut_manager(const ShortcutManagerDeps& deps, std::stop_token stop)
     auto woken = wake->wait(stop, failing ? std::optional(kShortcutPassInterval) : std::nullopt);
     if (woken.settings) hotkey_text = deps.read_hotkey_text();
   }
-}
-
-DispatchShortcutEvent dispatch_to_main_thread(framework::WeakAppHandle app) {
-  return [app = std::move(app)](bool pressed) -> util::Status {
-    framework::AppHandle live = app.lock();
-    if (!live) return util::fail(std::string(framework::kLoopNotRunningText));
-    return live.run_on_main([live, pressed] { handle_shortcut_event(live, pressed); });
-  };
 }
 
 }  // namespace talvero::shortcut

@@ -11,7 +11,6 @@
 #include <stop_token>
 #include <string>
 
-#include "framework/app_handle.h"
 #include "shortcut/hotkey_registry.h"
 #include "shortcut/shortcut_pass.h"
 #include "util/change_notifier.h"
@@ -35,9 +34,5 @@ struct ShortcutManagerDeps {
 };
 
 void run_shortcut_manager(const ShortcutManagerDeps& deps, std::stop_token stop);
-
-// Posts `handle_shortcut_event` to the main thread; the posted job holds its
-// own handle. Fails with the framework's text once the application is gone.
-DispatchShortcutEvent dispatch_to_main_thread(framework::WeakAppHandle app);
 
 }  // namespace talvero::shortcut

@@ -24,8 +24,7 @@ struct ShortcutPassState {
   bool text_unparsable = false;
 };
 
-// Posts a press (true) or release (false) to the main thread; fails when the
-// main thread cannot take it.
+// Hands on a press (true) or release (false); fails when it cannot be taken.
 using DispatchShortcutEvent = std::function<util::Status(bool pressed)>;
 
 // An unchanged text only drains the events. A changed one unregisters the old

@@ -33,6 +33,9 @@ inline constexpr std::string_view kShortcutKeysEvent = "shortcut-keys-event";
 inline constexpr std::string_view kOptionKeyWarning = "option-key-warning";
 inline constexpr std::string_view kParakeetDownloadProgress = "parakeet:download-progress";
 inline constexpr std::string_view kCanaryDownloadProgress = "canary:download-progress";
+// The sound system's microphones or its default input changed, or it answers
+// again after it did not: the pages list them and ask for their status again.
+inline constexpr std::string_view kMicrophonesChanged = "microphones-changed";
 
 // ---- listened to only by the overlay page
 inline constexpr std::string_view kShowOverlay = "show-overlay";
@@ -68,6 +71,7 @@ inline constexpr std::array kPageEvents = {
     kOptionKeyWarning,
     kParakeetDownloadProgress,
     kCanaryDownloadProgress,
+    kMicrophonesChanged,
 };
 
 inline constexpr std::array kOverlayEvents = {

@@ -10,6 +10,7 @@
 #include "backend/session_tokens.h"
 #include "managers/recording_services.h"
 #include "platform/fake/fake_accessibility_trust.h"
+#include "platform/fake/fake_audio_host.h"
 #include "platform/fake/fake_key_source.h"
 #include "support/wait_for.h"
 
@@ -69,6 +70,26 @@ TEST_F(SetupHook, TheManagedStatesAreFreedOnceTheApplicationIsGone) {
   app.stop(0);
   app.app = framework::App();
   EXPECT_TRUE(watched.expired());
+}
+
+// The pages hear of the sound system's changes without asking, from a first
+// device snapshot taken at start.
+TEST_F(SetupHook, MicrophoneChangesReachThePages) {
+  auto host = std::make_shared<platform::fake::FakeAudioHost>();
+  auto recording = std::make_shared<managers::RecordingServices>();
+  recording->store = state->store;
+  recording->audio_host = host;
+  app.builder.manage(std::move(recording));
+  start();
+  ASSERT_TRUE(testing::wait_for([&] { return host->refreshes() == 1; }));
+
+  host->set_default_device(std::nullopt);
+  auto heard = [&] {
+    for (const auto& e : page->received_events())
+      if (e.event == "microphones-changed") return true;
+    return false;
+  };
+  EXPECT_TRUE(testing::wait_for(heard));
 }
 
 // The shortcut manager and the key listener run on taps of the managed key

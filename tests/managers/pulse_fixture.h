@@ -27,12 +27,13 @@ inline bool have_private_server() { return std::getenv("PULSE_SERVER") && std::g
 
 inline bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// Half a second of a 440 Hz tone played into `sink`, to its end.
-inline bool play_tone_into(const std::string& sink) {
-  std::filesystem::path file = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "tone.f32";
+// A 440 Hz tone (half a second by default) played into `sink`, to its end.
+inline bool play_tone_into(const std::string& sink, double seconds = 0.5) {
+  std::filesystem::path file =
+      std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / ("tone-" + sink + "-" + std::to_string(seconds) + ".f32");
   {
     std::ofstream out(file, std::ios::binary);
-    for (int i = 0; i < 22050; ++i) {
+    for (int i = 0; i < static_cast<int>(seconds * 44100); ++i) {
       float x = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
       out.write(reinterpret_cast<const char*>(&x), sizeof x);
     }

@@ -244,6 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapshotCase{"NoneWhenListed", {}, {"Default Mic"}, nullptr, 1, "Default Mic"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A default input changed since the list is opened, not the listed one.
+TEST_F(RecordingFixture, PressRecordsTheDefaultInputAsItIsNow) {
+  auto named = [](const char* name) { return device_with([&](auto& d) { d.name = std::string(name); }); };
+  host->set_devices({named("Default Mic"), named("Headset")});
+  host->set_default_device(0);
+  ASSERT_TRUE(list_input_devices(*host, platform::answer_deadline_from_now()));
+  host->set_default_device(1);
+  const int refreshes = host->refreshes();
+  ASSERT_TRUE(start());
+  auto capture = stop();
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->microphone_name, "Headset");
+  EXPECT_EQ(host->refreshes() - refreshes, 1);
+}
+
 // ---- the stop
 
 // On the main thread a start never waits for the microphone: it answers once

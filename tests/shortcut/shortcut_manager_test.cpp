@@ -188,30 +188,5 @@ TEST(ShortcutManager, AnUnparsableShortcutWaitsForTheSettingToChange) {
   EXPECT_NE(written.find("failed to parse shortcut 'A+B'"), std::string::npos) << written;
 }
 
-TEST(ShortcutManager, DispatchRunsTheHandlerOnTheMainThread) {
-  framework::testing::TestApp test_app;
-  auto manager = std::make_shared<managers::AudioRecordingManager>();
-  auto services = std::make_shared<managers::RecordingServices>();
-  services->store = std::make_shared<store::StoreCells>();
-  manager->is_processing->store(true);  // the pages hear of the key; no recording is tried
-  test_app.builder.manage(manager).manage(services);
-  test_app.start();
-  framework::headless::FakePage page(test_app.backend, "main");
-
-  DispatchShortcutEvent dispatch = dispatch_to_main_thread(test_app.handle().weak());
-  ASSERT_TRUE(dispatch(true));
-  ASSERT_TRUE(dispatch(false));
-  test_app.backend->drain();
-  auto received = page.received_events();
-  ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[0].event, "shortcut-keys-event");
-  EXPECT_EQ(received[0].payload, (util::Json{{"type", "down"}}));
-  EXPECT_EQ(received[1].payload, (util::Json{{"type", "up"}}));
-
-  auto gone = dispatch_to_main_thread(framework::WeakAppHandle{})(true);
-  ASSERT_FALSE(gone);
-  EXPECT_EQ(gone.error(), "event loop is not running");
-}
-
 }  // namespace
 }  // namespace talvero::shortcut

@@ -61,7 +61,7 @@ TEST(PageEvents, TheOverlayPageListensOnlyToOverlayEvents) {
 TEST(PageEvents, EveryNameIsListedOnceAcrossPagesAndOverlay) {
   std::set<std::string_view> all(events::kPageEvents.begin(), events::kPageEvents.end());
   all.insert(events::kOverlayEvents.begin(), events::kOverlayEvents.end());
-  EXPECT_EQ(all.size(), 31u);
+  EXPECT_EQ(all.size(), 32u);
 }
 
 }  // namespace

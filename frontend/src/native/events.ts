@@ -26,6 +26,7 @@ export const SUBSCRIPTIONS = {
   onParakeetDownloadProgress: "parakeet:download-progress",
   onCanaryDownloadProgress: "canary:download-progress",
   onUpdaterStatus: "updater-status",
+  onMicrophonesChanged: "microphones-changed",
 } as const;
 
 interface Payloads {

@@ -207,14 +207,34 @@ FakeAudioHost::FakeAudioHost() : records_(std::make_shared<Records>()) {
 FakeAudioHost::~FakeAudioHost() = default;
 
 void FakeAudioHost::set_devices(std::vector<FakeDeviceScript> devices) {
-  std::lock_guard lock(mutex_);
-  ++system_.set;
-  system_.devices = std::move(devices);
+  std::function<void()> watcher;
+  {
+    std::lock_guard lock(mutex_);
+    ++system_.set;
+    system_.devices = std::move(devices);
+    watcher = watcher_;
+  }
+  if (watcher) watcher();
 }
 
 void FakeAudioHost::set_default_device(std::optional<std::size_t> index) {
+  std::function<void()> watcher;
+  {
+    std::lock_guard lock(mutex_);
+    system_.default_index = index;
+    watcher = watcher_;
+  }
+  if (watcher) watcher();
+}
+
+bool FakeAudioHost::devices_changed() {
   std::lock_guard lock(mutex_);
-  system_.default_index = index;
+  return snapshot_ && (snapshot_->set != system_.set || snapshot_->default_index != system_.default_index);
+}
+
+void FakeAudioHost::watch_devices(std::function<void()> changed) {
+  std::lock_guard lock(mutex_);
+  watcher_ = std::move(changed);
 }
 
 void FakeAudioHost::set_enumeration_error(std::optional<std::string> text) {

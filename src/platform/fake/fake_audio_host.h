@@ -122,6 +122,9 @@ class FakeAudioHost final : public AudioHost {
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
   void refresh_devices(AnswerDeadline deadline) override;
+  // Scripted changes since the snapshot; the watcher is called on each.
+  bool devices_changed() override;
+  void watch_devices(std::function<void()> changed) override;
 
  private:
   class Device;
@@ -144,6 +147,7 @@ class FakeAudioHost final : public AudioHost {
   DeviceSet system_;
   std::optional<DeviceSet> snapshot_;
   int refreshes_ = 0;
+  std::function<void()> watcher_;
   std::optional<std::string> enumeration_error_;
   std::shared_ptr<Records> records_;
 };

@@ -73,6 +73,7 @@ PulseConnection::~PulseConnection() {
   if (loop_) pa_threaded_mainloop_stop(loop_);
   if (context_) {
     pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
     pa_context_disconnect(context_);
     pa_context_unref(context_);
   }
@@ -113,6 +114,35 @@ bool PulseConnection::wait_for(pa_operation* operation, AnswerDeadline deadline)
   if (!finished) pa_operation_cancel(operation);
   pa_operation_unref(operation);
   return done;
+}
+
+void PulseConnection::on_sources_changed(pa_context*, pa_subscription_event_type_t event, std::uint32_t,
+                                         void* user) {
+  auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+  auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  // A source's own changes (running, suspended, volume) come with every
+  // recording and change nothing that is listed.
+  if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && type == PA_SUBSCRIPTION_EVENT_CHANGE) return;
+  auto* connection = static_cast<PulseConnection*>(user);
+  if (connection->sources_changed_) connection->sources_changed_();
+}
+
+void PulseConnection::on_server_answered(pa_context*, const pa_server_info*, void* user) {
+  auto* connection = static_cast<PulseConnection*>(user);
+  if (connection->sources_changed_) connection->sources_changed_();
+}
+
+void PulseConnection::watch_sources(std::function<void()> changed) {
+  sources_changed_ = std::move(changed);
+  pa_context_set_subscribe_callback(context_, on_sources_changed, this);
+  auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+  if (pa_operation* operation = pa_context_subscribe(context_, mask, nullptr, nullptr))
+    pa_operation_unref(operation);
+}
+
+void PulseConnection::ask_for_answer() {
+  if (pa_operation* operation = pa_context_get_server_info(context_, on_server_answered, this))
+    pa_operation_unref(operation);
 }
 
 }  // namespace talvero::platform::linux_audio

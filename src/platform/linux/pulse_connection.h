@@ -11,9 +11,12 @@
 // the last reference to a connection is never dropped inside a `Lock`.
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,9 +75,21 @@ class PulseConnection {
   // false when the server did not answer by the deadline or went away.
   bool wait_for(pa_operation* operation, AnswerDeadline deadline) const;
 
+  // Under the lock: from now on `changed` runs (on the loop's thread, under
+  // the lock) whenever a source comes or goes or the server's defaults
+  // change, and once the server answers the request of `ask_for_answer`.
+  void watch_sources(std::function<void()> changed);
+  // Under the lock: sends a request whose answer calls the watcher, so that
+  // a server that stopped answering is noticed when it answers again.
+  void ask_for_answer();
+
  private:
+  static void on_sources_changed(pa_context*, pa_subscription_event_type_t event, std::uint32_t, void* user);
+  static void on_server_answered(pa_context*, const pa_server_info*, void* user);
+
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
+  std::function<void()> sources_changed_;
 };
 
 // What a callback calls to wake the waits of `wait_until`.

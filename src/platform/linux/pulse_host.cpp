@@ -3,6 +3,8 @@
 #include <pulse/introspect.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -111,7 +113,23 @@ struct PulseHost::Snapshot {
   std::shared_ptr<AudioDevice> default_input;
 };
 
-PulseHost::PulseHost() = default;
+struct PulseHost::Watch {
+  std::atomic<bool> changed{false};
+  std::mutex mutex;
+  std::function<void()> listener;
+
+  void fire() {
+    changed.store(true);
+    std::function<void()> call;
+    {
+      std::lock_guard lock(mutex);
+      call = listener;
+    }
+    if (call) call();
+  }
+};
+
+PulseHost::PulseHost() : watch_(std::make_shared<Watch>()) {}
 PulseHost::~PulseHost() = default;
 
 PulseHost::ServerAnswer PulseHost::refresh(AnswerDeadline deadline) {
@@ -120,22 +138,34 @@ PulseHost::ServerAnswer PulseHost::refresh(AnswerDeadline deadline) {
     std::lock_guard lock(mutex_);
     connection = connection_;
   }
-  auto failed = [this](const std::string& text) {
+  // Cleared before asking: a change reported during the listing marks it again.
+  watch_->changed.store(false);
+  auto failed = [this](const std::string& text, std::shared_ptr<PulseConnection> waiting) {
     bool reached = text == PulseConnection::kNoAnswerText;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->error = reached ? text : "no sound server answers: " + text;
-    // A server that did not answer is connected to afresh next time.
-    keep(nullptr, std::move(snapshot));
+    // A server that did not answer is connected to afresh next time; the
+    // connection that asked it stays until then, to hear it answer again.
+    bool asked = false;
+    if (waiting) {
+      PulseConnection::Lock lock(*waiting);
+      asked = waiting->alive();
+      if (asked) waiting->ask_for_answer();
+    }
+    if (!asked) waiting.reset();
+    keep(nullptr, std::move(snapshot), std::move(waiting));
     return reached ? ServerAnswer::Unresponsive : ServerAnswer::Absent;
   };
   if (connection && !connection->alive_now()) connection.reset();
   if (!connection) {
     auto connected = PulseConnection::connect(deadline);
-    if (!connected) return failed(connected.error());
+    if (!connected) return failed(connected.error(), nullptr);
     connection = std::move(connected.value());
+    PulseConnection::Lock lock(*connection);
+    connection->watch_sources([watch = watch_] { watch->fire(); });
   }
   auto listing = list_sources(*connection, deadline);
-  if (!listing) return failed(listing.error());
+  if (!listing) return failed(listing.error(), std::move(connection));
 
   auto snapshot = std::make_shared<Snapshot>();
   for (auto& source : listing.value().sources) {
@@ -144,15 +174,17 @@ PulseHost::ServerAnswer PulseHost::refresh(AnswerDeadline deadline) {
     if (is_default) snapshot->default_input = device;
     snapshot->devices.push_back(std::move(device));
   }
-  keep(std::move(connection), std::move(snapshot));
+  keep(std::move(connection), std::move(snapshot), nullptr);
   return ServerAnswer::Answered;
 }
 
-void PulseHost::keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot) {
+void PulseHost::keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot,
+                     std::shared_ptr<PulseConnection> waiting) {
   std::lock_guard lock(mutex_);
   // The swapped-out values go with the parameters, after the lock.
   std::swap(connection_, connection);
   std::swap(snapshot_, snapshot);
+  std::swap(waiting_, waiting);
 }
 
 std::shared_ptr<const PulseHost::Snapshot> PulseHost::snapshot() {
@@ -174,5 +206,12 @@ util::Result<std::vector<std::shared_ptr<AudioDevice>>> PulseHost::devices() {
 std::shared_ptr<AudioDevice> PulseHost::default_input_device() { return snapshot()->default_input; }
 
 void PulseHost::refresh_devices(AnswerDeadline deadline) { (void)refresh(deadline); }
+
+bool PulseHost::devices_changed() { return watch_->changed.load(); }
+
+void PulseHost::watch_devices(std::function<void()> changed) {
+  std::lock_guard lock(watch_->mutex);
+  watch_->listener = std::move(changed);
+}
 
 }  // namespace talvero::platform::linux_audio

@@ -9,8 +9,12 @@
 // millisecond) and connects again when the server went away since or did
 // not answer the last time. Only a refresh waits on the server (the first
 // use takes a snapshot), and never while holding the host's lock: the other
-// calls answer the last snapshot at once meanwhile.
+// calls answer the last snapshot at once meanwhile. The connection reports
+// sources coming and going and changes of the default source, which mark
+// the snapshot as changed and call the watcher; after a server did not
+// answer, its answer to a request left waiting does the same.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +31,8 @@ class PulseHost final : public AudioHost {
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
   void refresh_devices(AnswerDeadline deadline) override;
+  bool devices_changed() override;
+  void watch_devices(std::function<void()> changed) override;
 
   enum class ServerAnswer {
     Answered,
@@ -37,16 +43,21 @@ class PulseHost final : public AudioHost {
   ServerAnswer refresh(AnswerDeadline deadline);
 
   struct Snapshot;
+  struct Watch;
 
  private:
   // The last snapshot, taken now when there is none yet.
   std::shared_ptr<const Snapshot> snapshot();
   // Keeps the outcome of a refresh; the connection it replaces is dropped
   // after the host's lock is released.
-  void keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot);
+  void keep(std::shared_ptr<PulseConnection> connection, std::shared_ptr<const Snapshot> snapshot,
+            std::shared_ptr<PulseConnection> waiting);
 
+  std::shared_ptr<Watch> watch_;
   std::mutex mutex_;
   std::shared_ptr<PulseConnection> connection_;  // none after a failure
+  // After a server did not answer: the connection that waits for its answer.
+  std::shared_ptr<PulseConnection> waiting_;
   std::shared_ptr<const Snapshot> snapshot_;
 };
 

@@ -27,4 +27,14 @@ std::shared_ptr<AudioDevice> PulseOrAlsaHost::default_input_device() { return ac
 
 void PulseOrAlsaHost::refresh_devices(AnswerDeadline deadline) { choose(deadline); }
 
+bool PulseOrAlsaHost::devices_changed() {
+  {
+    std::lock_guard lock(mutex_);
+    if (active_ != &pulse_) return false;
+  }
+  return pulse_.devices_changed();
+}
+
+void PulseOrAlsaHost::watch_devices(std::function<void()> changed) { pulse_.watch_devices(std::move(changed)); }
+
 }  // namespace talvero::platform::linux_audio

@@ -23,6 +23,9 @@ class PulseOrAlsaHost final : public AudioHost {
   util::Result<std::vector<std::shared_ptr<AudioDevice>>> devices() override;
   std::shared_ptr<AudioDevice> default_input_device() override;
   void refresh_devices(AnswerDeadline deadline) override;
+  // The sound server's reports; ALSA's devices are not followed.
+  bool devices_changed() override;
+  void watch_devices(std::function<void()> changed) override;
 
  private:
   AudioHost& active();

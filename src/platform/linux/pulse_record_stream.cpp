@@ -72,12 +72,21 @@ void on_uncorked(pa_stream*, int success, void* user) {
   signal_waiters(state->connection);
 }
 
-// Under the loop's lock: no callback runs once this returns.
+// A stream the server has not created yet cannot be disconnected: libpulse
+// refuses until the server's answer names the stream. The context keeps the
+// stream until it ends, so it is disconnected when that answer comes.
+void disconnect_once_created(pa_stream* stream, void*) {
+  if (pa_stream_get_state(stream) == PA_STREAM_READY) pa_stream_disconnect(stream);
+}
+
+// Under the loop's lock: none of our callbacks runs once this returns, and
+// no stream is left on the server, even one it has yet to create.
 struct StreamReleaser {
   void operator()(pa_stream* stream) const {
     pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) pa_stream_disconnect(stream);
+    pa_stream_state_t state = pa_stream_get_state(stream);
+    pa_stream_set_state_callback(stream, state == PA_STREAM_CREATING ? disconnect_once_created : nullptr, nullptr);
+    if (state == PA_STREAM_READY) pa_stream_disconnect(stream);
     pa_stream_unref(stream);
   }
 };

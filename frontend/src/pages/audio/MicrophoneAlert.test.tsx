@@ -107,6 +107,24 @@ describe("alert card", () => {
     expect(toast.error).toHaveBeenCalledWith("Error", { id: ERROR_TOAST_ID, description: "Cloud transcription failed" });
   });
 
+  it("follows the sound system's changes without a focus, keeping a failed recording's card", async () => {
+    let status: unknown = MISSING;
+    const { deliver, sent } = await renderInMainWindow(<MicrophoneAlert />, { get_microphone_status: () => status });
+    await screen.findByText("No microphone detected");
+    const listed = sent("get_available_microphones").length;
+
+    status = { supported: true, granted: true, status: "granted", message: "" };
+    act(() => deliver("microphones-changed", null));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    // The main window's microphone list is asked for again too.
+    await waitFor(() => expect(sent("get_available_microphones").length).toBeGreaterThan(listed));
+
+    act(() => deliver("recording-error", "Failed to build microphone input stream: busy"));
+    act(() => deliver("microphones-changed", null));
+    await waitFor(() => expect(sent("get_microphone_status")).toHaveLength(3));
+    expect(screen.getByRole("alert")).toHaveTextContent(INPUT_FROM("Fake Microphone"));
+  });
+
   it("shows the start of a huge processing error in its toast", async () => {
     const { deliver } = await renderInMainWindow(<MicrophoneAlert />, { get_microphone_status: MISSING });
     await screen.findByText("No microphone detected");

@@ -39,6 +39,20 @@ export function alertForStatus(status: string | undefined, message?: string | nu
   return message ? { ...alert, message } : alert;
 }
 
+/**
+ * The card once the sound system has changed and reports `status`: a card
+ * that came from a status (or none) follows it; a card about a recording
+ * that failed stays until the next recording.
+ */
+export function alertAfterStatusChange(
+  current: MicrophoneAlert | undefined,
+  status: string | undefined,
+  message?: string | null,
+): MicrophoneAlert | undefined {
+  if (current?.kind === "input") return current;
+  return alertForStatus(status, message);
+}
+
 const containsAny = (text: string, words: string[]) => words.some((word) => text.includes(word));
 
 /** The card for an error text, naming the microphone where it could not record; none for other errors. */

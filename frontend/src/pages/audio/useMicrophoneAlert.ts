@@ -3,6 +3,7 @@ import { showErrorToast } from "../../components/errorToast";
 import { useMainState } from "../../shell/MainState";
 import { currentMicrophoneName } from "../../shell/microphones";
 import {
+  alertAfterStatusChange,
   alertForStatus,
   onProcessingError,
   onRecordingError,
@@ -13,8 +14,8 @@ import {
 } from "./microphoneAlertRules";
 
 /**
- * The Home page's microphone alert: asked once from the permission status,
- * then kept by the recording events. Texts that call for no card go to
+ * The Home page's microphone alert: asked from the permission status at
+ * first and whenever the sound system changes, and kept by the recording events. Texts that call for no card go to
  * `showError` (the window's error toast unless the page has its own place for them).
  */
 export function useMicrophoneAlert(showError: (text: string) => void = showErrorToast) {
@@ -42,8 +43,18 @@ export function useMicrophoneAlert(showError: (text: string) => void = showError
       },
       (error: unknown) => console.error("Failed to get microphone status:", error),
     );
+    // The sound system changed: its status replaces a card that came from a status.
+    const askAgain = () =>
+      api.getMicrophoneStatus().then(
+        (status) => {
+          if (alive && status?.supported === true)
+            setAlert((current) => alertAfterStatusChange(current, status.status, status.message));
+        },
+        (error: unknown) => console.error("Failed to get microphone status:", error),
+      );
     const clear = () => apply({ alert: null });
     const subscriptions = [
+      api.onMicrophonesChanged(() => void askAgain()),
       api.onRecordingPreparing(clear),
       api.onRecordingStarted(clear),
       api.onRecordingError((payload) => apply(onRecordingError(text(payload), latest.current.microphone))),

@@ -13,7 +13,7 @@ export async function microphoneData(microphones: Microphone[]): Promise<Pick<Lo
 }
 
 // The microphone list, asked for again when the window comes back and when
-// a device comes or goes.
+// a device comes or goes (as the web view or the sound system reports it).
 export function useMicrophoneList(
   api: NativeAPI | undefined,
   update: UpdateLoaded,
@@ -37,7 +37,9 @@ export function useMicrophoneList(
     const onDeviceChange = () => work.later(DEVICE_CHANGE_DELAY_MS, () => void listMicrophones());
     window.addEventListener("focus", onFocus);
     navigator.mediaDevices?.addEventListener?.("devicechange", onDeviceChange);
+    const unsubscribe = api.onMicrophonesChanged(onDeviceChange);
     return () => {
+      unsubscribe();
       window.removeEventListener("focus", onFocus);
       navigator.mediaDevices?.removeEventListener?.("devicechange", onDeviceChange);
       work.cancelAll();
