@@ -4,6 +4,8 @@
 // layer, and sound played into the server's sinks.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,31 @@ inline bool play_tone_into(const std::string& sink, double seconds = 0.5) {
   return run("timeout 30 pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=100 -d " +
              sink + " < '" + file.string() + "'");
 }
+
+inline pid_t server_pid() {
+  std::ifstream in(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pulse" / "pid");
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// The server stopped (SIGSTOP) for the scope: it keeps its connections and
+// answers nothing until it goes on (SIGCONT).
+class StoppedServer {
+ public:
+  StoppedServer() : pid_(server_pid()) {
+    EXPECT_GT(pid_, 0);
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  ~StoppedServer() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
+  StoppedServer(const StoppedServer&) = delete;
+  StoppedServer& operator=(const StoppedServer&) = delete;
+
+ private:
+  pid_t pid_;
+};
 
 inline float peak(const std::vector<float>& samples) {
   float top = 0.0f;

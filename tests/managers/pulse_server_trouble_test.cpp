@@ -26,31 +26,6 @@ using Clock = std::chrono::steady_clock;
 // An action's calls answer by its deadline; the margin is for a busy machine.
 constexpr auto kAnswerBound = platform::kAnswerTimeout + std::chrono::seconds(1);
 
-pid_t server_pid() {
-  std::ifstream in(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pulse" / "pid");
-  pid_t pid = 0;
-  in >> pid;
-  return pid;
-}
-
-// The server stopped (SIGSTOP) for the scope: it keeps its connections and
-// answers nothing until it goes on (SIGCONT).
-class StoppedServer {
- public:
-  StoppedServer() : pid_(server_pid()) {
-    EXPECT_GT(pid_, 0);
-    if (pid_ > 0) ::kill(pid_, SIGSTOP);
-  }
-  ~StoppedServer() {
-    if (pid_ > 0) ::kill(pid_, SIGCONT);
-  }
-  StoppedServer(const StoppedServer&) = delete;
-  StoppedServer& operator=(const StoppedServer&) = delete;
-
- private:
-  pid_t pid_;
-};
-
 // "microphones", "monitors" (the outputs' monitors alone) or "none".
 bool restart_server(const std::string& mode) {
   return run("sh " TALVERO_RESTART_PULSE_SCRIPT " " + mode);

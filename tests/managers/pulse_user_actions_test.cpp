@@ -5,7 +5,6 @@
 // entry of its own, with a fresh server.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,30 +22,6 @@ namespace talvero::managers::testing {
 namespace {
 
 using talvero::testing::wait_for;
-
-pid_t server_pid() {
-  std::ifstream in(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pulse" / "pid");
-  pid_t pid = 0;
-  in >> pid;
-  return pid;
-}
-
-// The server answers nothing (SIGSTOP) for the scope.
-class HeldServer {
- public:
-  HeldServer() : pid_(server_pid()) {
-    EXPECT_GT(pid_, 0);
-    if (pid_ > 0) ::kill(pid_, SIGSTOP);
-  }
-  ~HeldServer() {
-    if (pid_ > 0) ::kill(pid_, SIGCONT);
-  }
-  HeldServer(const HeldServer&) = delete;
-  HeldServer& operator=(const HeldServer&) = delete;
-
- private:
-  pid_t pid_;
-};
 
 // The recording streams of clients the server holds (ours are the only
 // clients; the virtual microphones' own streams are the modules').
@@ -90,7 +65,7 @@ struct PulseSlowToOpen : UserActions {
 
   // The keys, pressed while the server is held for a second.
   void while_held(const std::vector<bool>& presses) {
-    HeldServer held;
+    StoppedServer stopped;
     for (bool pressed : presses) {
       ASSERT_TRUE(dispatch(pressed));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -189,7 +164,7 @@ TEST_F(PulseDefaultInput, AServerThatAnswersAgainIsReported) {
   ASSERT_TRUE(list_input_devices(*desktop_host, platform::answer_deadline_from_now()));
   int before = 0;
   {
-    HeldServer held;
+    StoppedServer stopped;
     ASSERT_FALSE(list_input_devices(*desktop_host, platform::answer_deadline_from_now()));
     EXPECT_EQ(microphone_permission_status(*desktop_host)["status"], "missing");
     before = reported.load();
@@ -205,7 +180,7 @@ using PulseStartsGivingUp = UserActions;
 TEST_F(PulseStartsGivingUp, LeaveNoStreamOnTheServer) {
   ASSERT_TRUE(list_input_devices(*desktop_host, platform::answer_deadline_from_now()));
   {
-    HeldServer held;
+    StoppedServer stopped;
     for (int attempt = 0; attempt < 5; ++attempt) {
       SCOPED_TRACE(attempt);
       ASSERT_FALSE(start());
