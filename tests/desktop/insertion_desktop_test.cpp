@@ -27,8 +27,7 @@
 
 // Last: Xlib's Status macro clashes with util::Status.
 #include "platform/linux/x_display.h"
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/x_selection_owner.h"
 #include <X11/extensions/XTest.h>
 
 namespace talvero::framework::gtk {
@@ -196,59 +195,6 @@ TEST(DesktopInsertion, HeldModifiersDoNotChangeThePasteChordAndStayHeld) {
   EXPECT_NE(lines.find("key:press:50:", v_press), std::string::npos) << lines;
 }
 
-// Another application owning the clipboard with Latin-1 text, answering
-// every request as STRING (as `xclip -t STRING` does), until destroyed.
-class Latin1Owner {
- public:
-  explicit Latin1Owner(std::string bytes) : bytes_(std::move(bytes)), display_(XOpenDisplay(nullptr)) {
-    window_ = XCreateSimpleWindow(display_.get(), DefaultRootWindow(display_.get()), 0, 0, 1, 1, 0, 0, 0);
-    targets_ = XInternAtom(display_.get(), "TARGETS", False);
-    XSetSelectionOwner(display_.get(), XInternAtom(display_.get(), "CLIPBOARD", False), window_, CurrentTime);
-    XSync(display_.get(), False);
-    server_ = std::jthread([this](std::stop_token stop) { serve(stop); });
-  }
-
- private:
-  void serve(const std::stop_token& stop) {
-    while (!stop.stop_requested()) {
-      if (XPending(display_.get()) == 0) {
-        pollfd connection{ConnectionNumber(display_.get()), POLLIN, 0};
-        ::poll(&connection, 1, 20);
-        continue;
-      }
-      XEvent event;
-      XNextEvent(display_.get(), &event);
-      if (event.type == SelectionRequest) answer(event.xselectionrequest);
-    }
-  }
-
-  void answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    reply.property = request.property;
-    if (request.target == targets_) {
-      std::array<Atom, 2> offered{targets_, XA_STRING};
-      XChangeProperty(display_.get(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered.data()), 2);
-    } else {
-      XChangeProperty(display_.get(), request.requestor, request.property, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(bytes_.data()), static_cast<int>(bytes_.size()));
-    }
-    XSendEvent(display_.get(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(display_.get());
-  }
-
-  std::string bytes_;
-  platform::linux_x11::DisplayPtr display_;
-  ::Window window_ = None;
-  Atom targets_ = None;
-  std::jthread server_;  // last: stopped and joined before the display closes
-};
-
 // The clipboard's bytes as `target` ("STRING", "UTF8_STRING"), read on a
 // connection of its own; none when refused or not answered.
 std::optional<std::string> clipboard_as(const char* target) {
@@ -288,7 +234,7 @@ TEST(DesktopInsertion, ALatin1ClipboardComesBackByteForByte) {
   ASSERT_TRUE(app) << app.error();
 
   PasteTarget target;
-  std::optional<Latin1Owner> owner;
+  std::optional<talvero::testing::SelectionOwner> owner;
   Outcome outcome;
   std::atomic<bool> inserted{false}, read_back{false};
   std::optional<std::string> as_string, as_utf8;
@@ -300,7 +246,8 @@ TEST(DesktopInsertion, ALatin1ClipboardComesBackByteForByte) {
     poll_until(handle, deadline, [&] { return target.saw("focus"); }, [&, handle](bool focused) {
       outcome.check(focused, "the paste target has the keyboard focus");
       if (!focused) return handle.exit(1);
-      owner.emplace(latin1);
+      // Latin-1 bytes, every request answered as STRING (as `xclip -t STRING` does).
+      owner.emplace(latin1, std::vector<std::string>{"UTF8_STRING", "STRING", "TEXT"}, "STRING");
       worker = std::jthread([&, handle] {
         auto context = insertion_context(handle);
         context.paste_scout = std::make_shared<platform::linux_x11::X11PasteScout>();
