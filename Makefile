@@ -50,11 +50,12 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 SANITIZER_CMAKE := -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CCACHE_CMAKE)
 # The threaded tests: recording, capture and processing threads, overlay
-# timers, the local speech worker, the GTK main-thread task queue and the
-# single-instance listener.
+# timers, the local speech worker, the GTK main-thread task queue, the
+# single-instance listener, and the X11 key tap with its hand-over to the
+# key sender.
 TSAN_TARGETS := managers_unit_tests managers_recording_tests managers_real_capture_test overlay_tests \
-	speech_tests framework_services_tests desktop_tests
-TSAN_TESTS   := ^(managers_|overlay_tests\.|speech_tests\.|framework_services_tests\.|desktop_tests\.GtkLoop\.)
+	speech_tests framework_services_tests desktop_tests platform_tests desktop_key_tap_tests key_target
+TSAN_TESTS   := ^(managers_|overlay_tests\.|speech_tests\.|framework_services_tests\.|desktop_tests\.GtkLoop\.|platform_tests\.|desktop_key_tap_tests\.)
 
 # The libFuzzer targets (tests/fuzz) build with clang 14 into a folder of
 # their own. `make test` runs each briefly from its seeds; `make fuzz` runs

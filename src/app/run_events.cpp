@@ -1,13 +1,20 @@
 #include "app/run_events.h"
 
 #include "app/main_window.h"
+#include "pipeline/insertion/text_insertion.h"
 
 namespace talvero::app {
 
 void on_run_event(framework::AppHandle app, const framework::RunEvent& event) {
   switch (event.kind) {
     case framework::RunEventKind::Ready:
+      break;
     case framework::RunEventKind::Exit:
+      // Whatever road led here (the tray, quit_app, a signal), the user's
+      // clipboard text comes back before the process lets go of it.
+      if (auto clipboard = app.state<platform::Clipboard>()) {
+        if (auto restore = app.state<pipeline::PasteRestore>()) pipeline::restore_before_exit(*clipboard, *restore);
+      }
       break;
     case framework::RunEventKind::Reopen:
       // Nobody to report a failure to.

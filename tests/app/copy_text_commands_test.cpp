@@ -52,7 +52,7 @@ TEST_F(CopyTextCommands, CopyAndPasteThroughTheGivenClipboardAndKeys) {
     EXPECT_EQ(pasted.value, (Json{{"success", true}, {"message", "Text inserted"}}));
   }
   EXPECT_EQ(keys->posted().size(), 8u);
-  running.backend_->advance_time(1s);
+  running.backend_->advance_time(3s);  // no application asked for the text
   // The second paste took over the first one's saved text.
   EXPECT_EQ(clipboard->text(), "user's text");
 

@@ -70,8 +70,9 @@ TEST_F(DictationRun, ShortcutDictationIsPastedAndTheClipboardComesBack) {
   EXPECT_EQ(upload[0].header("Authorization"), "Bearer tok");
   EXPECT_EQ(keys->posted(), (std::vector<std::string>{"open", "press Modifier", "click V", "release Modifier"}));
   EXPECT_EQ(clipboard->text(), "Hello there. ");
-  // The user's text is put back once the paste has had its time.
-  app.backend->advance_time(std::chrono::milliseconds(250));
+  // The user's text is put back once the application has taken the pasted one.
+  clipboard->hand_out();
+  app.backend->advance_time(std::chrono::milliseconds(100));
   app.backend->drain();
   EXPECT_EQ(clipboard->text(), "before");
   ASSERT_EQ(history().size(), 1u);

@@ -14,6 +14,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,7 +36,10 @@ gboolean on_map(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+int key_delay_ms = 0;
+
 gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (event->type == GDK_KEY_PRESS && key_delay_ms > 0) g_usleep(static_cast<gulong>(key_delay_ms) * 1000);
   std::string modifiers;
   if (event->state & GDK_CONTROL_MASK) modifiers = "control";
   if (event->state & GDK_SHIFT_MASK) modifiers += modifiers.empty() ? "shift" : "+shift";
@@ -67,6 +72,12 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && g_str_has_prefix(argv[1], "--key-delay=")) {
+    key_delay_ms = std::atoi(argv[1] + std::strlen("--key-delay="));
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc == 3) {
     const std::string wm_class = argv[2];
     const auto comma = wm_class.find(',');

@@ -10,77 +10,24 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/x_display.h"
 #include "platform/linux/xlib_threads.h"
 #include "support/wait_for.h"
+#include "support/x_selection_owner.h"
 
 namespace talvero::platform::linux_x11 {
 namespace {
 
 using talvero::testing::wait_for;
 
-// Another application: owns CLIPBOARD with a text, offered as UTF8_STRING
-// and STRING or as STRING alone, and answers requests until destroyed.
-class SelectionOwner {
- public:
-  SelectionOwner(std::string text, bool utf8_offered) : text_(std::move(text)), utf8_offered_(utf8_offered) {
-    display_.reset(XOpenDisplay(nullptr));
-    window_ = XCreateSimpleWindow(display_.get(), DefaultRootWindow(display_.get()), 0, 0, 1, 1, 0, 0, 0);
-    clipboard_ = XInternAtom(display_.get(), "CLIPBOARD", False);
-    utf8_ = XInternAtom(display_.get(), "UTF8_STRING", False);
-    XSetSelectionOwner(display_.get(), clipboard_, window_, CurrentTime);
-    XSync(display_.get(), False);
-    server_ = std::thread([this] { serve(); });
-  }
-  ~SelectionOwner() {
-    stop_ = true;
-    server_.join();
-  }
-
- private:
-  void serve() {
-    while (!stop_) {
-      if (XPending(display_.get()) == 0) {
-        pollfd connection{ConnectionNumber(display_.get()), POLLIN, 0};
-        ::poll(&connection, 1, 20);
-        continue;
-      }
-      XEvent event;
-      XNextEvent(display_.get(), &event);
-      if (event.type == SelectionRequest) answer(event.xselectionrequest);
-    }
-  }
-
-  void answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    reply.property = None;
-    if (request.target == XA_STRING || (utf8_offered_ && request.target == utf8_)) {
-      XChangeProperty(display_.get(), request.requestor, request.property, request.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
-      reply.property = request.property;
-    }
-    XSendEvent(display_.get(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(display_.get());
-  }
-
-  std::string text_;
-  bool utf8_offered_;
-  DisplayPtr display_;
-  Window window_ = None;
-  Atom clipboard_ = None, utf8_ = None;
-  std::atomic<bool> stop_{false};
-  std::thread server_;
-};
+using talvero::testing::SelectionOwner;
 
 // A connection of the test's own for moving the focus and taking selections.
 class Desktop {
@@ -110,16 +57,32 @@ class X11PasteScoutTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(init_xlib_threads()); }
 };
 
-TEST_F(X11PasteScoutTest, ReadsTheOwnersTextInEitherForm) {
+// Every text form an owner may offer is read by the type of its answer:
+// Latin-1 bytes never count as no text, and never pass for UTF-8.
+TEST_F(X11PasteScoutTest, ReadsTheOwnersTextInEveryForm) {
   struct Case {
+    std::string name;
     std::string offered;
-    bool utf8_offered;
-    std::string read;
+    std::vector<std::string> targets;
+    std::string answer_type;
+    std::optional<std::string> read;
   };
-  for (const Case& c : {Case{"plain text", true, "plain text"}, Case{"caf\xC3\xA9 \xE2\x82\xAC", true, "caf\xC3\xA9 \xE2\x82\xAC"},
-                        Case{"caf\xE9", false, "caf\xC3\xA9"}, Case{std::string(300000, 'x'), true, std::string(300000, 'x')}}) {
-    SCOPED_TRACE(c.read.substr(0, 20));
-    SelectionOwner owner(c.offered, c.utf8_offered);
+  const std::string latin1 = "caf\xE9 na\xEFve", as_utf8 = "caf\xC3\xA9 na\xC3\xAFve";
+  const std::vector<Case> cases = {
+      {"UTF-8 and Latin-1 offered", "caf\xC3\xA9 \xE2\x82\xAC", {"UTF8_STRING", "STRING"}, "",
+       "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"STRING alone", latin1, {"STRING"}, "", as_utf8},
+      {"every request answered as STRING", latin1, {"UTF8_STRING", "STRING", "TEXT"}, "STRING", as_utf8},
+      {"text/plain;charset=utf-8 alone", as_utf8, {"text/plain;charset=utf-8"}, "", as_utf8},
+      {"TEXT answered as COMPOUND_TEXT", latin1, {"TEXT"}, "COMPOUND_TEXT", as_utf8},
+      {"TEXT answered as UTF8_STRING", as_utf8, {"TEXT"}, "UTF8_STRING", as_utf8},
+      {"UTF8_STRING that is not UTF-8, then STRING", latin1, {"UTF8_STRING", "STRING"}, "", as_utf8},
+      {"no text form", "\x89PNG", {"image/png"}, "", std::nullopt},
+      {"large, in increments", std::string(300000, 'x'), {"UTF8_STRING"}, "", std::string(300000, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectionOwner owner(c.offered, c.targets, c.answer_type);
     auto watch = X11PasteScout().watch();
     ASSERT_TRUE(watch);
     EXPECT_EQ(watch->read_text(Selection::Clipboard), c.read);
@@ -143,12 +106,12 @@ TEST_F(X11PasteScoutTest, NoticesANewOwnerAndAMovedFocus) {
 
   desktop.focus(first);
   {
-    SelectionOwner owner("before", true);
+    SelectionOwner owner("before", {"UTF8_STRING"});
     auto watch = X11PasteScout().watch();
     ASSERT_TRUE(watch);
     EXPECT_EQ(watch->read_text(Selection::Clipboard), "before");
     EXPECT_TRUE(watch->unchanged());
-    SelectionOwner copied("copied meanwhile", true);
+    SelectionOwner copied("copied meanwhile", {"UTF8_STRING"});
     EXPECT_TRUE(wait_for([&] { return !watch->unchanged(); }));
   }
   {
@@ -163,6 +126,31 @@ TEST_F(X11PasteScoutTest, NoticesANewOwnerAndAMovedFocus) {
     desktop.focus(second);
     EXPECT_TRUE(wait_for([&] { return !watch->unchanged(); }));
   }
+}
+
+// The scout keeps its connection for the next watch: what changed between
+// two watches is no news to the second, which still notices its own.
+TEST_F(X11PasteScoutTest, ALaterWatchOnTheKeptConnectionStartsAfresh) {
+  Desktop desktop;
+  Window first = desktop.new_window();
+  Window second = desktop.new_window();
+  desktop.focus(first);
+  X11PasteScout scout;
+  SelectionOwner owner("kept", {"UTF8_STRING"});
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto watch = scout.watch();
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->read_text(Selection::Clipboard), "kept");
+    EXPECT_TRUE(watch->unchanged());
+    desktop.take_primary(round % 2 ? first : second);
+    EXPECT_TRUE(wait_for([&] { return !watch->unchanged(); }));
+  }
+  auto watch = scout.watch();
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->unchanged());
+  desktop.focus(second);
+  EXPECT_TRUE(wait_for([&] { return !watch->unchanged(); }));
 }
 
 }  // namespace

@@ -4,27 +4,37 @@
 
 namespace talvero::pipeline {
 
-std::optional<std::string> PasteRestore::saved_text_for(std::optional<std::string> current) const {
+std::optional<std::string> PasteRestore::saved_text_for(Selection selection,
+                                                        std::optional<std::string> current) const {
   std::lock_guard lock(mutex_);
-  if (pending_ && current && *current == pending_->pasted) return pending_->saved;
+  const Slot& pending = slot(selection);
+  if (pending.pending && current && *current == pending.pending->pasted) return pending.pending->saved;
   return current;
 }
 
-void PasteRestore::cancel() {
+void PasteRestore::cancel(Selection selection) {
   std::lock_guard lock(mutex_);
-  pending_.reset();
+  slot(selection).pending.reset();
 }
 
-std::uint64_t PasteRestore::arm(Pending pending) {
+std::uint64_t PasteRestore::arm(Selection selection, Pending pending) {
   std::lock_guard lock(mutex_);
-  pending_ = std::move(pending);
-  return ++ticket_;
+  Slot& armed = slot(selection);
+  armed.pending = std::move(pending);
+  armed.ticket = ++last_ticket_;
+  return armed.ticket;
 }
 
-std::optional<PasteRestore::Pending> PasteRestore::take(std::uint64_t ticket) {
+std::optional<PasteRestore::Pending> PasteRestore::take(Selection selection, std::uint64_t ticket) {
   std::lock_guard lock(mutex_);
-  if (!pending_ || ticket != ticket_) return std::nullopt;
-  return std::exchange(pending_, std::nullopt);
+  Slot& pending = slot(selection);
+  if (!pending.pending || ticket != pending.ticket) return std::nullopt;
+  return std::exchange(pending.pending, std::nullopt);
+}
+
+std::optional<PasteRestore::Pending> PasteRestore::take_any(Selection selection) {
+  std::lock_guard lock(mutex_);
+  return std::exchange(slot(selection).pending, std::nullopt);
 }
 
 }  // namespace talvero::pipeline

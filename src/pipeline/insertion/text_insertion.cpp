@@ -1,6 +1,10 @@
 #include "pipeline/insertion/text_insertion.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,7 +18,12 @@ using util::Json;
 
 namespace {
 
-constexpr std::chrono::milliseconds kRestoreDelay{250};
+// The focused application may take the pasted text a while after the chord
+// (a slow one, seconds): the user's text comes back only once it has been
+// handed the pasted one, and a moment later (a large text is still on its
+// way), or after the bound when it never asks.
+constexpr std::chrono::milliseconds kSettleAfterHandOut{100};
+constexpr std::chrono::milliseconds kRestoreBound{3000};
 constexpr std::string_view kPasteShortcutFailedPrefix = "Paste shortcut failed: ";
 constexpr std::string_view kCopyFailedPrefix = "Failed to copy text: ";
 constexpr std::string_view kTextInsertedMessage = "Text inserted";
@@ -31,56 +40,93 @@ bool is_terminal_control(char32_t code_point) {
   return (code_point < 0x20 && code_point != '\t') || (code_point >= 0x7F && code_point <= 0x9F);
 }
 
+using platform::Selection;
+
 util::Status write_clipboard(const PipelineContext& context, const std::string& text) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
   auto written = context.clipboard->write_text(text);
   // Whatever a pending restore guarded has been replaced by us.
-  if (written) context.paste_restore->cancel();
+  if (written) context.paste_restore->cancel(Selection::Clipboard);
   return written;
 }
 
-// What a paste replaced: the texts to bring back afterwards (none: nothing
-// to bring back).
-struct Replaced {
-  std::optional<std::string> clipboard;
-  std::optional<std::string> primary;
+// The restore of what one paste replaced: its tickets, and whether its
+// chord is on its way (set by the posting thread just before it posts).
+struct ArmedRestore {
+  std::optional<std::uint64_t> clipboard;
+  std::optional<std::uint64_t> primary;
+  std::shared_ptr<std::atomic<bool>> chord_sent = std::make_shared<std::atomic<bool>>(false);
 };
+
+// On the main thread: brings back what the paste under `armed` replaced,
+// each selection only while it still holds exactly the pasted text and no
+// later paste or write took over. Does nothing the second time.
+void restore_now(platform::Clipboard& clipboard, PasteRestore& restore, const ArmedRestore& armed) {
+  if (auto pending = armed.clipboard ? restore.take(Selection::Clipboard, *armed.clipboard) : std::nullopt) {
+    if (clipboard.read_text() == pending->pasted) (void)clipboard.write_text(pending->saved);
+  }
+  if (auto pending = armed.primary ? restore.take(Selection::Primary, *armed.primary) : std::nullopt) {
+    if (clipboard.read_primary_text() == pending->pasted) (void)clipboard.write_primary_text(pending->saved);
+  }
+}
+
+// On the main thread, before the chord: arms the restore of the replaced
+// texts, and has it run once the focused application has been handed the
+// pasted text and has had a moment to use it. Only a request after the
+// chord went out counts: a clipboard manager that copies every new text
+// asks as soon as the text is offered.
+ArmedRestore arm_restore(const PipelineContext& context, const std::string& pasted,
+                         std::optional<std::string> clipboard, std::optional<std::string> primary) {
+  ArmedRestore armed;
+  if (clipboard) armed.clipboard = context.paste_restore->arm(Selection::Clipboard, {pasted, std::move(*clipboard)});
+  if (primary) armed.primary = context.paste_restore->arm(Selection::Primary, {pasted, std::move(*primary)});
+  if (!armed.clipboard && !armed.primary) return armed;
+  // The clipboard keeps this watcher: it holds the clipboard and the
+  // application weakly, never the other way round.
+  context.clipboard->when_handed_out([app = context.app.weak(), clipboard = std::weak_ptr(context.clipboard),
+                                      restore = context.paste_restore, armed] {
+    if (!armed.chord_sent->load()) return;
+    auto handle = app.lock();
+    auto owner = clipboard.lock();
+    if (!handle || !owner) return;
+    (void)handle.run_on_main_after(kSettleAfterHandOut,
+                                   [owner, restore, armed] { restore_now(*owner, *restore, armed); });
+  });
+  return armed;
+}
+
+// After the chord: the restore runs at the latest after the bound, for an
+// application that never asks for the text. The timer holds the clipboard
+// and the restore, never the application.
+void bound_restore(const PipelineContext& context, const ArmedRestore& armed) {
+  if (!armed.clipboard && !armed.primary) return;
+  (void)context.app.run_on_main_after(
+      kRestoreBound, [clipboard = context.clipboard, restore = context.paste_restore, armed] {
+        restore_now(*clipboard, *restore, armed);
+      });
+}
 
 // The clipboard half of a paste, on the main thread: puts `text` on the
 // clipboard, and on the primary selection too where that is what the
-// focused window pastes. The replaced texts come from `prepared` when the
-// paste was prepared, else they are read here.
-util::Result<Replaced> swap_in(const PipelineContext& context, const std::string& text, platform::PasteStyle style,
-                               const std::optional<PreparedPaste>& prepared) {
+// focused window pastes, and arms the restore of what they held. The
+// replaced texts come from `prepared` when the paste was prepared, else
+// they are read here.
+util::Result<ArmedRestore> swap_in(const PipelineContext& context, const std::string& text,
+                                   platform::PasteStyle style, const std::optional<PreparedPaste>& prepared) {
   if (!context.clipboard) return util::fail(std::string(platform::kClipboardNotSupportedText));
   // The read may run a nested main loop; the pending restore is looked at
   // only after it, so a restore that ran meanwhile is seen as done.
   std::optional<std::string> current = prepared ? prepared->clipboard : context.clipboard->read_text();
-  Replaced replaced{context.paste_restore->saved_text_for(std::move(current)), std::nullopt};
+  auto clipboard = context.paste_restore->saved_text_for(Selection::Clipboard, std::move(current));
   if (auto written = write_clipboard(context, text); !written) return util::fail(written.error());
+  std::optional<std::string> primary;
   if (style == platform::PasteStyle::PrimarySelection) {
-    replaced.primary = prepared ? prepared->primary : context.clipboard->read_primary_text();
+    std::optional<std::string> selected = prepared ? prepared->primary : context.clipboard->read_primary_text();
+    primary = context.paste_restore->saved_text_for(Selection::Primary, std::move(selected));
     if (auto written = context.clipboard->write_primary_text(text); !written) return util::fail(written.error());
+    context.paste_restore->cancel(Selection::Primary);
   }
-  return replaced;
-}
-
-// On the main thread: brings the replaced texts back after the delay, each
-// only while its selection still holds exactly `pasted`, the clipboard's
-// also only when no later write took over.
-void schedule_restore(const PipelineContext& context, std::string pasted, Replaced replaced) {
-  std::optional<std::uint64_t> ticket;
-  if (replaced.clipboard) ticket = context.paste_restore->arm({pasted, std::move(*replaced.clipboard)});
-  // The timer holds the clipboard and the restore, never the application.
-  (void)context.app.run_on_main_after(
-      kRestoreDelay, [clipboard = context.clipboard, restore = context.paste_restore, ticket,
-                      pasted = std::move(pasted), primary = std::move(replaced.primary)] {
-        if (auto pending = ticket ? restore->take(*ticket) : std::nullopt) {
-          auto current = clipboard->read_text();
-          if (current && *current == pending->pasted) (void)clipboard->write_text(pending->saved);
-        }
-        if (primary && clipboard->read_primary_text() == pasted) (void)clipboard->write_primary_text(*primary);
-      });
+  return arm_restore(context, text, std::move(clipboard), std::move(primary));
 }
 
 // Copies `text` after a failed paste; the notice goes out only when the copy
@@ -95,8 +141,10 @@ Json copy_after_failed_paste(const PipelineContext& context, const std::string& 
 
 // The paste, with what was gathered beforehand or, without it, reading the
 // focused window's style and the replaced texts now.
+// `after_posted` runs right after the chord is posted.
 util::Status paste_prepared(const PipelineContext& context, const std::string& text,
-                            const std::optional<PreparedPaste>& prepared) {
+                            const std::optional<PreparedPaste>& prepared,
+                            const std::function<void()>& after_posted = {}) {
   if (text.empty()) return {};
   const platform::PasteStyle style = prepared ? prepared->style : focused_paste_style(context);
   const std::string pasted = style == platform::PasteStyle::Standard ? text : strip_terminal_controls(text);
@@ -105,13 +153,13 @@ util::Status paste_prepared(const PipelineContext& context, const std::string& t
   if (!swapped) return util::fail(swapped.error());
   if (!swapped.value()) return util::fail(swapped.value().error());
 
+  const ArmedRestore& armed = swapped.value().value();
+  // The application may ask for the text before the chord's last key is out.
+  armed.chord_sent->store(true);
   auto posted = post_shortcut(context, style, Shortcut::Paste, kPasteShortcutFailedPrefix);
   if (!posted) return posted;
-
-  Replaced& replaced = swapped.value().value();
-  if (replaced.clipboard || replaced.primary) {
-    (void)context.app.run_on_main_sync([&] { schedule_restore(context, pasted, std::move(replaced)); });
-  }
+  bound_restore(context, armed);
+  if (after_posted) after_posted();
   return {};
 }
 
@@ -185,12 +233,30 @@ Insertion insert_text_reporting_fallback(const PipelineContext& context, const s
           Json{{"success", false}, {"message", std::string(kInsertFailedNotice) + " (" + pasted.error() + ")"}}};
 }
 
-void insert_pipeline_text(const PipelineContext& context, const std::string& final_text,
-                          PastePreparation* prepared) {
+void restore_before_exit(platform::Clipboard& clipboard, PasteRestore& restore) {
+  if (auto pending = restore.take_any(Selection::Clipboard)) {
+    if (clipboard.read_text() == pending->pasted) (void)clipboard.write_text(pending->saved);
+  }
+  if (auto pending = restore.take_any(Selection::Primary)) {
+    if (clipboard.read_primary_text() == pending->pasted) (void)clipboard.write_primary_text(pending->saved);
+  }
+  clipboard.hand_to_manager();
+}
+
+void insert_pipeline_text(const PipelineContext& context, const std::string& final_text, PastePreparation* prepared,
+                          const std::function<void()>& before_events) {
   std::string text = normalize_insert_text(final_text);
   // Dictated text is followed by one space, so the next dictation can follow on.
   if (!text.empty()) text += ' ';
-  if (paste_prepared(context, text, prepared ? prepared->take() : std::nullopt)) {
+  bool told = false;
+  const auto tell = [&] {
+    if (told || !before_events) return;
+    told = true;
+    before_events();
+  };
+  const bool pasted = paste_prepared(context, text, prepared ? prepared->take() : std::nullopt, tell).ok();
+  tell();
+  if (pasted) {
     (void)context.app.emit(util::events::kTextInserted, nullptr);
     return;
   }

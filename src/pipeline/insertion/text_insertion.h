@@ -3,6 +3,7 @@
 // the delayed restore of the user's previous clipboard text; plain copying;
 // the insertion with fallback to the clipboard.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,9 @@ std::string strip_terminal_controls(std::string_view text);
 
 // Clipboard write + paste shortcut (in a terminal: the text without control
 // characters, and the terminal's own paste keys); restores the previous
-// clipboard text 250 ms later when nothing replaced the pasted text meanwhile.
+// clipboard text once the focused application has been handed the pasted
+// text (or after a bound when it never asks), when nothing replaced the
+// pasted text meanwhile.
 util::Status paste_text(const PipelineContext& context, const std::string& text);
 
 util::Status set_pasteboard_text(const PipelineContext& context, const std::string& text);
@@ -43,9 +46,17 @@ struct Insertion {
 };
 Insertion insert_text_reporting_fallback(const PipelineContext& context, const std::string& text);
 
+// At exit, on the main thread, before the process lets go of its
+// selections: a pending restore runs at once (each selection only while it
+// still holds the pasted text), then the clipboard is handed to the
+// desktop's clipboard manager.
+void restore_before_exit(platform::Clipboard& clipboard, PasteRestore& restore);
+
 // The pipeline's own insertion of the final text (normalised, one space
 // appended), with what `prepared` gathered beforehand when it still holds.
+// `before_events` runs once before the insertion's own events: right after
+// the paste chord is posted, or before the text is copied when it is not.
 void insert_pipeline_text(const PipelineContext& context, const std::string& final_text,
-                          PastePreparation* prepared = nullptr);
+                          PastePreparation* prepared = nullptr, const std::function<void()>& before_events = {});
 
 }  // namespace talvero::pipeline

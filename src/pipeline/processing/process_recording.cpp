@@ -1,6 +1,7 @@
 #include "pipeline/processing/process_recording.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -95,13 +96,27 @@ class Job {
     const managers::CapturedAudio& recording = job_.recording;
     const Json item = build_history_item(context_, final_text, recording.samples.size(), recording.sample_rate,
                                          history_extra(cleanup, transcript, final_text));
-    // The entry goes into the history in memory and the pages are told;
-    // the store file is then written (synced before it replaces the old
-    // one) beside the paste, and the job ends once it is on disk.
-    const Json appended = append_history_item(context_, item);
-    emit(util::events::kTranscriptionCompleted, Json(final_text));
-    util::run_beside(
-        "history save", [&] { store_history_item(context_, appended); }, [&] { insert_once(final_text); });
+    // The paste chord goes out first: the history entry, the pages' refresh
+    // that `transcription-completed` starts and the store file's save (synced
+    // before it replaces the old one) would otherwise stand between the
+    // answer and the paste, and grow with the history. The events keep
+    // their order; the job ends once the entry is on disk.
+    std::optional<Json> appended;
+    const auto keep_and_announce = [&] {
+      if (appended) return;
+      appended = append_history_item(context_, item);
+      emit(util::events::kTranscriptionCompleted, Json(final_text));
+    };
+    try {
+      insert_once(final_text, keep_and_announce);
+    } catch (...) {
+      // A fault in the insertion loses neither the entry nor the event.
+      keep_and_announce();
+      store_history_item(context_, *appended);
+      throw;
+    }
+    keep_and_announce();
+    store_history_item(context_, *appended);
     // A wake-phrase command typed because the assistant could not be reached:
     // the user is told so in the pill, which hides itself after 2 s.
     if (assistant_offline) {
@@ -123,15 +138,17 @@ class Job {
   }
 
   // A load, then a store: jobs never overlap, so no compare-and-swap is needed.
-  void insert_once(const std::string& final_text) {
+  // `before_events` runs first, or once the paste chord is out.
+  void insert_once(const std::string& final_text, const std::function<void()>& before_events) {
     if (job_.last_inserted_id) {
-      if (job_.last_inserted_id->load() == job_.recording_id) return;
+      if (job_.last_inserted_id->load() == job_.recording_id) return before_events();
       job_.last_inserted_id->store(job_.recording_id);
     }
     if (job_.trigger == "manual") {
+      before_events();
       (void)copy_text_to_clipboard(context_, final_text);
     } else {
-      insert_pipeline_text(context_, final_text, preparation_ ? &*preparation_ : nullptr);
+      insert_pipeline_text(context_, final_text, preparation_ ? &*preparation_ : nullptr, before_events);
     }
   }
 

@@ -54,6 +54,32 @@ util::Status FakeClipboard::write_primary_text(const std::string& text) {
   return {};
 }
 
+void FakeClipboard::when_handed_out(std::function<void()> handed_out) {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  handed_out_ = std::move(handed_out);
+}
+
+void FakeClipboard::hand_to_manager() {
+  note_thread();
+  std::lock_guard lock(mutex_);
+  ++handed_to_manager_;
+}
+
+void FakeClipboard::hand_out() {
+  std::function<void()> handed_out;
+  {
+    std::lock_guard lock(mutex_);
+    handed_out = std::exchange(handed_out_, nullptr);
+  }
+  if (handed_out) handed_out();
+}
+
+int FakeClipboard::handed_to_manager() const {
+  std::lock_guard lock(mutex_);
+  return handed_to_manager_;
+}
+
 void FakeClipboard::set_primary_text(std::optional<std::string> text) {
   std::lock_guard lock(mutex_);
   primary_ = std::move(text);

@@ -20,6 +20,14 @@ class FakeClipboard final : public Clipboard {
   util::Status write_text(const std::string& text) override;
   std::optional<std::string> read_primary_text() override;
   util::Status write_primary_text(const std::string& text) override;
+  void when_handed_out(std::function<void()> handed_out) override;
+  void hand_to_manager() override;
+
+  // Another application asks for the text on offer (as a paste does): the
+  // watcher hears of it, on the caller's thread.
+  void hand_out();
+  // How often the clipboard was handed to a clipboard manager.
+  int handed_to_manager() const;
 
   void set_text(std::string text);
   void set_primary_text(std::optional<std::string> text);
@@ -60,6 +68,8 @@ class FakeClipboard final : public Clipboard {
   int off_main_calls_ = 0;
   int owner_changes_ = 0;
   int reads_ = 0;
+  std::function<void()> handed_out_;
+  int handed_to_manager_ = 0;
 };
 
 }  // namespace talvero::platform::fake

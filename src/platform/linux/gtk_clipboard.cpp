@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "util/glib_owners.h"
 
@@ -23,15 +25,29 @@ struct TargetListUnref {
   void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
 };
 
+}  // namespace
+
+// Who hears that an offer was handed out; shared by the clipboard and every
+// offer it made (main thread only).
+struct GtkClipboard::HandOutWatch {
+  std::function<void()> handed_out;
+};
+
+namespace {
+
 // The text offered to other applications; GTK owns it from a successful
 // set_with_data until it calls `forget_offer`.
 struct Offer {
   std::string text;
+  std::shared_ptr<GtkClipboard::HandOutWatch> watch;
 };
 
+// GTK answers the list of targets itself: this runs only when another
+// application asks for the text.
 void hand_out_offer(::GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
-  const auto& text = static_cast<Offer*>(data)->text;
-  gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+  auto* offer = static_cast<Offer*>(data);
+  gtk_selection_data_set_text(selection, offer->text.data(), static_cast<gint>(offer->text.size()));
+  if (auto handed_out = std::exchange(offer->watch->handed_out, nullptr)) handed_out();
 }
 
 void forget_offer(::GtkClipboard*, gpointer data) { std::unique_ptr<Offer> owned(static_cast<Offer*>(data)); }
@@ -43,7 +59,8 @@ std::optional<std::string> read_selection(::GtkClipboard* clipboard) {
   return std::string(text.get());
 }
 
-util::Status write_selection(::GtkClipboard* clipboard, const std::string& text) {
+util::Status write_selection(::GtkClipboard* clipboard, const std::string& text,
+                             const std::shared_ptr<GtkClipboard::HandOutWatch>& watch) {
   if (!clipboard) return util::fail(std::string(kClipboardNotSupportedText));
 
   std::unique_ptr<GtkTargetList, TargetListUnref> list(gtk_target_list_new(nullptr, 0));
@@ -51,7 +68,7 @@ util::Status write_selection(::GtkClipboard* clipboard, const std::string& text)
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list.get(), &count);
 
-  auto offer = std::make_unique<Offer>(Offer{text});
+  auto offer = std::make_unique<Offer>(Offer{text, watch});
   // On success GTK owns the offer and frees it through forget_offer; on
   // failure it ignores the callbacks and the offer is still ours.
   const bool taken =
@@ -67,11 +84,13 @@ util::Status write_selection(::GtkClipboard* clipboard, const std::string& text)
 
 }  // namespace
 
+GtkClipboard::GtkClipboard() : watch_(std::make_shared<HandOutWatch>()) {}
+
 std::optional<std::string> GtkClipboard::read_text() { return read_selection(selection_of(GDK_SELECTION_CLIPBOARD)); }
 
 util::Status GtkClipboard::write_text(const std::string& text) {
   ::GtkClipboard* clipboard = selection_of(GDK_SELECTION_CLIPBOARD);
-  auto written = write_selection(clipboard, text);
+  auto written = write_selection(clipboard, text, watch_);
   if (written) gtk_clipboard_set_can_store(clipboard, nullptr, 0);
   return written;
 }
@@ -81,7 +100,15 @@ std::optional<std::string> GtkClipboard::read_primary_text() {
 }
 
 util::Status GtkClipboard::write_primary_text(const std::string& text) {
-  return write_selection(selection_of(GDK_SELECTION_PRIMARY), text);
+  return write_selection(selection_of(GDK_SELECTION_PRIMARY), text, watch_);
+}
+
+void GtkClipboard::when_handed_out(std::function<void()> handed_out) { watch_->handed_out = std::move(handed_out); }
+
+void GtkClipboard::hand_to_manager() {
+  // Waits (a nested main loop, bounded by GTK) until a clipboard manager has
+  // taken the text, or at once when none runs.
+  if (::GtkClipboard* clipboard = selection_of(GDK_SELECTION_CLIPBOARD)) gtk_clipboard_store(clipboard);
 }
 
 }  // namespace talvero::platform::linux_gtk

@@ -2,12 +2,16 @@
 // The desktop's CLIPBOARD and PRIMARY selections through GTK. Main thread only, with GTK
 // started on a display (the GTK backend does that).
 
+#include <functional>
+#include <memory>
+
 #include "platform/clipboard.h"
 
 namespace talvero::platform::linux_gtk {
 
 class GtkClipboard final : public Clipboard {
  public:
+  GtkClipboard();
   // Asks the selection's owner for text and waits: GTK runs a nested main
   // loop meanwhile, so queued tasks and timers may run inside this call.
   // While this process owns the selection, GTK answers from it directly.
@@ -18,6 +22,16 @@ class GtkClipboard final : public Clipboard {
   // As above for PRIMARY, which a clipboard manager does not keep.
   std::optional<std::string> read_primary_text() override;
   util::Status write_primary_text(const std::string& text) override;
+  // Hears of any application asking for a text this process offers (not of
+  // the list of targets, which GTK answers itself).
+  void when_handed_out(std::function<void()> handed_out) override;
+  // gtk_clipboard_store: SAVE_TARGETS to CLIPBOARD_MANAGER.
+  void hand_to_manager() override;
+
+  struct HandOutWatch;
+
+ private:
+  std::shared_ptr<HandOutWatch> watch_;
 };
 
 }  // namespace talvero::platform::linux_gtk

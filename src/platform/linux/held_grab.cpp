@@ -21,7 +21,7 @@ void HeldGrab::detach(const void* tap) {
     wake_ = nullptr;
     if (state_ == State::Idle) return;
     state_ = State::Idle;
-    if (!outcome_) outcome_.emplace("the key tap has ended");
+    if (!outcome_) outcome_ = TapPostOutcome{TapPost::TapEnded, "the key tap has ended"};
   }
   changed_.notify_all();
 }
@@ -55,7 +55,7 @@ void HeldGrab::keys_posted(std::optional<std::string> error, bool shielding) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Posting) return;
     state_ = shielding ? State::Shielding : State::Idle;
-    outcome_.emplace(std::move(error));
+    outcome_ = error ? TapPostOutcome{TapPost::Refused, std::move(*error)} : TapPostOutcome{TapPost::Posted, ""};
   }
   changed_.notify_all();
 }
@@ -65,25 +65,48 @@ void HeldGrab::wait_for_release(std::chrono::milliseconds limit) {
   changed_.wait_for(lock, limit, [this] { return !holds_keyboard(); });
 }
 
-std::optional<std::optional<std::string>> HeldGrab::post_through_tap(std::vector<PostedKey> keys,
-                                                                     std::chrono::milliseconds limit) {
+TapPostOutcome HeldGrab::post_through_tap(std::vector<PostedKey> keys, std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return std::nullopt;
+  if (!wake_ || (state_ != State::Held && state_ != State::Shielding)) return {};
   asked_in_ = state_;
   state_ = State::PostAsked;
   keys_ = std::move(keys);
   outcome_.reset();
   wake_();
-  const bool answered =
-      changed_.wait_for(lock, limit, [this] { return state_ != State::PostAsked && state_ != State::Posting; });
-  if (!answered) {
-    // Never posted late: keys not yet taken are withdrawn.
-    if (state_ == State::PostAsked) state_ = asked_in_;
-    return std::optional<std::string>("the key tap did not post the keys in time");
+  const auto answered = [this] { return state_ != State::PostAsked && state_ != State::Posting; };
+  if (!changed_.wait_for(lock, limit, answered)) {
+    if (state_ == State::PostAsked) {
+      // Never posted late: keys not yet taken are withdrawn.
+      state_ = asked_in_;
+      return {TapPost::TimedOut, "the key tap did not post the keys in time"};
+    }
+    // Taken: the keys are being posted, so their outcome is what happened.
+    changed_.wait(lock, answered);
   }
   // Released before the tap took the keys: the caller posts them.
-  if (!outcome_) return std::nullopt;
-  return std::exchange(outcome_, std::nullopt);
+  if (!outcome_) return {};
+  return *std::exchange(outcome_, std::nullopt);
+}
+
+void OwnKeyEvents::expect(const std::vector<PostedKey>& keys) {
+  constexpr std::chrono::seconds kExpectedFor{2};
+  const auto until = std::chrono::steady_clock::now() + kExpectedFor;
+  std::lock_guard lock(mutex_);
+  for (const auto& key : keys) expected_.push_back({key, until});
+}
+
+bool OwnKeyEvents::take(unsigned keycode, bool press) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  std::erase_if(expected_, [&](const Expected& expected) { return expected.until <= now; });
+  for (auto it = expected_.begin(); it != expected_.end(); ++it) {
+    if (it->key.keycode != keycode) continue;
+    // Only the next expected event of the key: the user's own come between.
+    if (it->key.press != press) return false;
+    expected_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace talvero::platform::linux_x11

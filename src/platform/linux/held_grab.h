@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,40 @@ inline constexpr std::chrono::milliseconds kShieldLimit{5000};
 struct PostedKey {
   unsigned keycode = 0;
   bool press = false;
+};
+
+// What became of keys the sender asked the tap to post.
+enum class TapPost {
+  NotHeld,   // no grab of ours holds the keyboard (any more): the sender posts them itself
+  Posted,    // the tap posted them (late ones included)
+  Refused,   // the tap posted them and the server refused some
+  TimedOut,  // the tap did not take them in time; they were withdrawn, nothing was posted
+  TapEnded,  // the tap went away before it posted them
+};
+struct TapPostOutcome {
+  TapPost kind = TapPost::NotHeld;
+  std::string error;  // for Refused, TimedOut and TapEnded
+};
+
+// Key events the sender posts only to lift and press back the user's held
+// modifiers around a chord: the tap must not take them for the user's own
+// presses and releases (a pressed-back modifier would start a shortcut).
+// Each is expected once, for a while.
+class OwnKeyEvents {
+ public:
+  // Sender side, before posting `keys`.
+  void expect(const std::vector<PostedKey>& keys);
+  // Tap side, for each key event it reads: true (and forgotten) when it is
+  // the next one expected of that key.
+  bool take(unsigned keycode, bool press);
+
+ private:
+  struct Expected {
+    PostedKey key;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex mutex_;
+  std::deque<Expected> expected_;
 };
 
 class HeldGrab {
@@ -51,11 +86,14 @@ class HeldGrab {
 
   // Sender side. Waits at most `limit` for the held key's release.
   void wait_for_release(std::chrono::milliseconds limit);
-  // None when no grab of ours holds the keyboard (the caller posts the keys
-  // itself); else the tap posts `keys` and this answers its outcome (an
-  // error text, or none), waiting at most `limit` for it.
-  std::optional<std::optional<std::string>> post_through_tap(std::vector<PostedKey> keys,
-                                                             std::chrono::milliseconds limit);
+  // NotHeld when no grab of ours holds the keyboard (the caller posts the
+  // keys itself); else the tap is asked to post `keys`. Keys the tap has not
+  // taken within `limit` are withdrawn (TimedOut); once it has taken them,
+  // this waits for the post to end, however long it takes, and answers it.
+  TapPostOutcome post_through_tap(std::vector<PostedKey> keys, std::chrono::milliseconds limit);
+
+  // The sender's lifts and press-backs, shared with the tap.
+  OwnKeyEvents& own_events() { return own_events_; }
 
  private:
   enum class State { Idle, Held, PostAsked, Posting, Shielding };
@@ -70,7 +108,8 @@ class HeldGrab {
   State asked_in_ = State::Idle;  // what a post that was not taken in time returns to
   unsigned keycode_ = 0;
   std::vector<PostedKey> keys_;
-  std::optional<std::optional<std::string>> outcome_;
+  std::optional<TapPostOutcome> outcome_;  // of the post asked for
+  OwnKeyEvents own_events_;
 };
 
 }  // namespace talvero::platform::linux_x11

@@ -8,10 +8,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,20 +21,20 @@ namespace talvero::platform::linux_xcb {
 
 namespace {
 
-// The wait for held modifiers is real time on the display, never an application clock.
-using WaitTime = std::chrono::steady_clock;
-
-constexpr std::chrono::milliseconds kModifierReleaseWait{500};
-constexpr std::chrono::milliseconds kModifierPollInterval{10};
-// How long the key tap may take to post keys for the sender. It answers at
-// once unless its thread or the X server is starved of time (a loaded
-// machine); a late answer only delays the paste, a missed one loses it.
+// How long a held key of the shortcut may keep the tap's grab active before
+// the tap is asked to post over it.
+constexpr std::chrono::milliseconds kShortcutReleaseWait{500};
+// How long the key tap may take to take the keys it is asked to post. It
+// answers at once unless its thread or the X server is starved of time (a
+// loaded machine); keys it has not taken by then are withdrawn.
 constexpr std::chrono::milliseconds kGrabEndWait{2000};
 
-// Keys that change what a posted Control+V means while they are held.
-constexpr std::array<xcb_keysym_t, 12> kInterferingKeysyms = {
-    XK_Shift_L, XK_Shift_R, XK_Alt_L,   XK_Alt_R,   XK_Meta_L,           XK_Meta_R,
-    XK_Super_L, XK_Super_R, XK_Hyper_L, XK_Hyper_R, XK_ISO_Level3_Shift, XK_ISO_Level5_Shift};
+// Modifier keys that change what a posted chord means while they are held.
+constexpr std::array<xcb_keysym_t, 2> kControlKeysyms = {XK_Control_L, XK_Control_R};
+constexpr std::array<xcb_keysym_t, 2> kShiftKeysyms = {XK_Shift_L, XK_Shift_R};
+constexpr std::array<xcb_keysym_t, 11> kOtherModifierKeysyms = {
+    XK_Alt_L,   XK_Alt_R,   XK_Meta_L,           XK_Meta_R,           XK_Super_L,   XK_Super_R,
+    XK_Hyper_L, XK_Hyper_R, XK_ISO_Level3_Shift, XK_ISO_Level5_Shift, XK_Mode_switch};
 
 // Keycodes of the keys on the ANSI layout (evdev code + 8), used when the
 // keyboard map has no key for the keysym.
@@ -108,20 +108,24 @@ class KeyboardMap {
   std::vector<xcb_keysym_t> syms_;
 };
 
-bool any_held(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& codes) {
-  Reply<xcb_query_keymap_reply_t> keymap(
-      xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
-  if (!keymap) return false;
-  return std::any_of(codes.begin(), codes.end(),
-                     [&](xcb_keycode_t code) { return (keymap->keys[code / 8] >> (code % 8)) & 1; });
-}
-
-void wait_for_release(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& codes) {
-  const auto deadline = WaitTime::now() + kModifierReleaseWait;
-  while (any_held(connection, codes) && WaitTime::now() < deadline) {
-    std::this_thread::sleep_for(kModifierPollInterval);
+// The keys held now, as the server sees them (by X keycode).
+class HeldKeys {
+ public:
+  explicit HeldKeys(xcb_connection_t* connection) {
+    Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+    if (keymap) std::copy(std::begin(keymap->keys), std::end(keymap->keys), bits_.begin());
   }
-}
+  bool held(xcb_keycode_t code) const { return (bits_[code / 8] >> (code % 8)) & 1; }
+  std::vector<xcb_keycode_t> held_of(const std::vector<xcb_keycode_t>& codes) const {
+    std::vector<xcb_keycode_t> found;
+    std::copy_if(codes.begin(), codes.end(), std::back_inserter(found), [&](xcb_keycode_t code) { return held(code); });
+    return found;
+  }
+
+ private:
+  std::array<uint8_t, 32> bits_{};
+};
 
 // The keycodes of the shortcut keys, by ShortcutKey.
 using ShortcutCodes = std::array<xcb_keycode_t, 5>;
@@ -235,6 +239,19 @@ struct XcbKeySender::Link {
 
 namespace {
 
+// A chord as X key events, around the modifiers the user still holds: a
+// held modifier the chord does not use would change it (Shift turns
+// Control+V into Control+Shift+V), so it is lifted before the chord and
+// pressed back after it; a held modifier the chord uses is neither pressed
+// nor released (a posted release would end the user's hold).
+struct ChordKeys {
+  std::vector<linux_x11::PostedKey> keys;
+  std::size_t lifts = 0;         // the first `lifts` keys
+  std::size_t press_backs = 0;   // the last `press_backs` keys
+  std::size_t held_presses = 0;  // after the lifts: the chord's own modifiers going down
+  std::size_t held_releases = 0; // before the press-backs: them going up
+};
+
 class XcbKeyEvents final : public KeyEvents {
  public:
   XcbKeyEvents(std::shared_ptr<XcbKeySender::Link> link, std::unique_lock<std::mutex> lock)
@@ -243,25 +260,36 @@ class XcbKeyEvents final : public KeyEvents {
   // All events go out in one flush and are checked with one round trip.
   // A refused press is therefore only known after the click was posted too.
   ChordOutcome post_chord(std::span<const ShortcutKey> held, ShortcutKey key) override {
-    if (auto through_tap = link_->held->post_through_tap(chord_keys(held, key), kGrabEndWait)) {
+    xcb_connection_t* connection = link_->connection.get();
+    const ChordKeys chord = chord_keys(HeldKeys(connection), held, key);
+    std::vector<linux_x11::PostedKey> own(chord.keys.begin(), chord.keys.begin() + static_cast<long>(chord.lifts));
+    own.insert(own.end(), chord.keys.end() - static_cast<long>(chord.press_backs), chord.keys.end());
+    link_->held->own_events().expect(own);
+
+    const linux_x11::TapPostOutcome through_tap = link_->held->post_through_tap(chord.keys, kGrabEndWait);
+    if (through_tap.kind != linux_x11::TapPost::NotHeld) {
       ChordOutcome outcome;
-      if (*through_tap) outcome.key = util::fail(**through_tap);
+      if (through_tap.kind != linux_x11::TapPost::Posted) outcome.key = util::fail(through_tap.error);
       return outcome;
     }
+
     struct Sent {
       xcb_void_cookie_t cookie;
       util::Status ChordOutcome::*part;
     };
     std::vector<Sent> sent;
-    for (ShortcutKey down : held) sent.push_back({fake_key(XCB_KEY_PRESS, down), &ChordOutcome::press});
-    sent.push_back({fake_key(XCB_KEY_PRESS, key), &ChordOutcome::key});
-    sent.push_back({fake_key(XCB_KEY_RELEASE, key), &ChordOutcome::key});
-    for (auto up = held.rbegin(); up != held.rend(); ++up) {
-      sent.push_back({fake_key(XCB_KEY_RELEASE, *up), &ChordOutcome::release});
+    for (std::size_t index = 0; index < chord.keys.size(); ++index) {
+      const linux_x11::PostedKey& posted = chord.keys[index];
+      util::Status ChordOutcome::*part = &ChordOutcome::key;
+      if (index < chord.lifts + chord.held_presses) {
+        part = &ChordOutcome::press;
+      } else if (index >= chord.keys.size() - chord.press_backs - chord.held_releases) {
+        part = &ChordOutcome::release;
+      }
+      sent.push_back({fake_key(posted.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, posted.keycode), part});
     }
 
     ChordOutcome outcome;
-    xcb_connection_t* connection = link_->connection.get();
     for (const Sent& request : sent) {
       Reply<xcb_generic_error_t> error(xcb_request_check(connection, request.cookie));
       util::Status& part = outcome.*request.part;
@@ -275,19 +303,37 @@ class XcbKeyEvents final : public KeyEvents {
   }
 
  private:
-  // The chord as X key events, for the key tap to post.
-  std::vector<linux_x11::PostedKey> chord_keys(std::span<const ShortcutKey> held, ShortcutKey key) const {
-    std::vector<linux_x11::PostedKey> keys;
-    for (ShortcutKey down : held) keys.push_back({code(down), true});
-    keys.push_back({code(key), true});
-    keys.push_back({code(key), false});
-    for (auto up = held.rbegin(); up != held.rend(); ++up) keys.push_back({code(*up), false});
-    return keys;
+  ChordKeys chord_keys(const HeldKeys& now, std::span<const ShortcutKey> held, ShortcutKey key) const {
+    const KeyboardMap& map = *link_->map;
+    const auto uses = [&](ShortcutKey modifier) { return std::find(held.begin(), held.end(), modifier) != held.end(); };
+    const std::vector<xcb_keycode_t> control = now.held_of(map.codes_of(kControlKeysyms));
+    const std::vector<xcb_keycode_t> shift = now.held_of(map.codes_of(kShiftKeysyms));
+
+    std::vector<xcb_keycode_t> lifted = now.held_of(map.codes_of(kOtherModifierKeysyms));
+    if (!uses(ShortcutKey::Modifier)) lifted.insert(lifted.end(), control.begin(), control.end());
+    if (!uses(ShortcutKey::Shift)) lifted.insert(lifted.end(), shift.begin(), shift.end());
+    std::vector<ShortcutKey> pressed;
+    for (ShortcutKey down : held) {
+      const bool held_by_user = (down == ShortcutKey::Modifier && !control.empty()) ||
+                                (down == ShortcutKey::Shift && !shift.empty());
+      if (!held_by_user) pressed.push_back(down);
+    }
+
+    ChordKeys chord;
+    for (xcb_keycode_t lifted_key : lifted) chord.keys.push_back({lifted_key, false});
+    for (ShortcutKey down : pressed) chord.keys.push_back({code(down), true});
+    chord.keys.push_back({code(key), true});
+    chord.keys.push_back({code(key), false});
+    for (auto up = pressed.rbegin(); up != pressed.rend(); ++up) chord.keys.push_back({code(*up), false});
+    for (auto back = lifted.rbegin(); back != lifted.rend(); ++back) chord.keys.push_back({*back, true});
+    chord.lifts = chord.press_backs = lifted.size();
+    chord.held_presses = chord.held_releases = pressed.size();
+    return chord;
   }
   xcb_keycode_t code(ShortcutKey key) const { return codes_[static_cast<std::size_t>(key)]; }
 
-  xcb_void_cookie_t fake_key(uint8_t type, ShortcutKey key) {
-    return xcb_test_fake_input_checked(link_->connection.get(), type, code(key),
+  xcb_void_cookie_t fake_key(uint8_t type, unsigned keycode) {
+    return xcb_test_fake_input_checked(link_->connection.get(), type, static_cast<xcb_keycode_t>(keycode),
                                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
 
@@ -320,8 +366,7 @@ util::Result<std::unique_ptr<KeyEvents>> XcbKeySender::open() {
   std::unique_lock lock(link_->mutex);
   xcb_connection_t* connection = link_->connected();
   if (!connection) return util::fail(std::string(kNoInputPermissionText));
-  link_->held->wait_for_release(kModifierReleaseWait);
-  wait_for_release(connection, link_->map->codes_of(kInterferingKeysyms));
+  link_->held->wait_for_release(kShortcutReleaseWait);
   return std::unique_ptr<KeyEvents>(std::make_unique<XcbKeyEvents>(link_, std::move(lock)));
 }
 

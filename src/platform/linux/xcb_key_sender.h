@@ -24,13 +24,16 @@ class XcbKeySender final : public KeySender {
   // that has one; `_NET_ACTIVE_WINDOW` when the focus follows the pointer).
   PasteStyle focused_style() override;
   // Fails with kNoInputPermissionText when no X display can be reached or the
-  // server lacks XTEST. Before it answers, it waits up to 500 ms for held
-  // Shift, Alt/Meta, Super, Hyper and ISO_Level3/5 keys to be released, then
-  // goes on anyway: posted keys combine with the physical keyboard state, so
-  // a held Shift would turn Control+V into another shortcut. A key of the
-  // shortcut still held keeps the tap's grab active, and posted keys would
-  // go to that grab: it waits for that key's release first, up to 500 ms;
-  // a chord posted while it is still down is posted by the tap (HeldGrab).
+  // server lacks XTEST. A key of the shortcut still held keeps the tap's
+  // grab active, and posted keys would go to that grab: it waits for that
+  // key's release first, up to 500 ms; a chord posted while it is still
+  // down is posted by the tap (HeldGrab).
+  // Posted keys combine with the keys the user holds: a chord lifts the held
+  // modifiers that would change it (Shift, Alt/Meta, Super, Hyper,
+  // ISO_Level3/5, and Control where the chord has none) and presses them
+  // back after it, and leaves alone a held modifier that it uses itself, so
+  // the window gets exactly the chord and the user's keys are still held
+  // afterwards as far as it can tell.
   util::Result<std::unique_ptr<KeyEvents>> open() override;
 
   struct Link;

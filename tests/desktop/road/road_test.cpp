@@ -188,18 +188,50 @@ TEST_F(RoadHeldShortcut, ToggleStoppedByAHeldControlShiftKPastesWithoutTypingK) 
   release(shortcut);
   ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
   hold_past_the_end();
-  // The stopping press: held until the upload is made, then its modifiers
-  // are let go (held, Shift would turn the paste into Control+Shift+V) and
-  // K stays down until the text is in.
+  // The stopping press stays down, all three keys, until the text is in:
+  // the held Shift must not turn the paste into Control+Shift+V.
   for (unsigned key : shortcut) desktop->press(key);
-  ASSERT_TRUE(eventually([&] { return !backend.requests_to("POST", "/cloud/transcriptions").empty(); }));
-  desktop->release(kLeftShift);
-  desktop->release(kLeftControl);
   ASSERT_TRUE(wait_for_field("Stopped on K. ")) << helper->output();
-  desktop->release(kKeyK);
+  release(shortcut);
 
   ASSERT_TRUE(typed_through()) << helper->output();
   EXPECT_EQ(lines_of(kKeyK), std::vector<std::string>{}) << helper->output();
+}
+
+// Push-to-talk on Control+Shift+K, let go of K first and of Control+Shift
+// 2.5 s later (a natural way to let go of a three-key chord): the text is
+// pasted meanwhile, into a text field and into a terminal, and no new
+// recording starts.
+TEST_F(RoadHeldShortcut, ControlShiftHeldAfterKPastesIntoAFieldAndATerminal) {
+  backend.answer("POST", "/cloud/transcriptions", transcript("Held after K."));
+  ASSERT_NO_FATAL_FAILURE(write_store([](Json& settings) {
+    settings["transcriptionMode"] = "remote";
+    settings["shortcut"] = "Control+Shift+K";
+  }));
+  ASSERT_NO_FATAL_FAILURE(start_app());
+  for (const char* wm_class : {"", "org.wezfurlong.wezterm,org.wezfurlong.wezterm"}) {
+    SCOPED_TRACE(*wm_class ? wm_class : "text field");
+    helper.reset();
+    ASSERT_NO_FATAL_FAILURE(start_helper(wm_class));
+    const std::vector<unsigned> shortcut{kLeftControl, kLeftShift, kKeyK};
+    ASSERT_TRUE(press_until_recording(shortcut)) << "Control+Shift+K never started a recording";
+    ASSERT_NO_FATAL_FAILURE(play(speech_wav()));
+    hold_past_the_end();
+    const auto let_go = std::chrono::steady_clock::now() + milliseconds(2500);
+    desktop->release(kKeyK);
+    const auto pasted = helper->wait_for_line(
+        [](const std::string& line) { return line.starts_with("key:press:55:"); }, kDeadline);
+    ASSERT_TRUE(pasted) << helper->output();
+    EXPECT_EQ(*pasted, *wm_class ? "key:press:55:control+shift" : "key:press:55:control") << helper->output();
+    if (!*wm_class) {
+      EXPECT_TRUE(wait_for_field("Held after K. ")) << helper->output();
+    }
+    std::this_thread::sleep_until(let_go);  // the user's hold, not a wait for the application
+    EXPECT_FALSE(overlay_viewable()) << "the held modifiers started another recording";
+    desktop->release(kLeftShift);
+    desktop->release(kLeftControl);
+    ASSERT_TRUE(wait_for_overlay(false));
+  }
 }
 
 // Terminals of today's desktops, known by the WM_CLASS they set, are sent

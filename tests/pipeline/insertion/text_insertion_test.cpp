@@ -1,7 +1,8 @@
 // Text insertion on the headless application, called from a thread of the
 // test as the pipeline's worker calls it: the fake clipboard checks that
 // every clipboard call ran on the main thread, the fake key sender records
-// the posted keys, and the manual clock moves the delayed restore.
+// the posted keys (and plays the focused application taking the pasted
+// text), and the manual clock moves the delayed restore.
 
 #include "pipeline/insertion/text_insertion.h"
 
@@ -93,23 +94,46 @@ class TextInsertion : public ::testing::Test {
   PipelineContext context;
 };
 
-TEST_F(TextInsertion, PasteRestoresThePreviousTextAQuarterSecondLater) {
+// The user's text must not come back before the focused application has
+// taken the pasted one: a slow application would paste the user's text.
+TEST_F(TextInsertion, PreviousTextComesBackOnceTheApplicationTookThePastedText) {
   clipboard->set_text("before");
   ASSERT_TRUE(paste_text(context, "hello"));
   EXPECT_EQ(keys->posted(), kPasteKeys);
+  advance(2s);  // a slow application has not asked yet
   EXPECT_EQ(clipboard->text(), "hello");
-  advance(249ms);
+  clipboard->hand_out();
+  advance(99ms);
   EXPECT_EQ(clipboard->text(), "hello");
   advance(1ms);
   EXPECT_EQ(clipboard->text(), "before");
+  // An application that asks while the chord is still being posted.
+  keys->on_click(platform::ShortcutKey::V, [&] { clipboard->hand_out(); });
+  ASSERT_TRUE(paste_text(context, "again"));
+  advance(100ms);
+  EXPECT_EQ(clipboard->text(), "before");
+  advance(5s);
+  EXPECT_EQ(clipboard->writes(), (std::vector<std::string>{"hello", "before", "again", "before"}));
   EXPECT_EQ(app.backend->pending_timers(), 0u);
+}
+
+TEST_F(TextInsertion, AnApplicationThatNeverAsksGetsThePreviousTextBackAfterTheBound) {
+  clipboard->set_text("before");
+  ASSERT_TRUE(paste_text(context, "hello"));
+  advance(2999ms);
+  EXPECT_EQ(clipboard->text(), "hello");
+  advance(1ms);
+  EXPECT_EQ(clipboard->text(), "before");
+  clipboard->hand_out();  // a late request changes nothing
+  advance(1s);
+  EXPECT_EQ(clipboard->writes(), (std::vector<std::string>{"hello", "before"}));
 }
 
 TEST_F(TextInsertion, RestoreLeavesWhatReplacedThePastedText) {
   struct Case {
     std::string name;
     std::function<void()> before;   // the clipboard before the paste
-    std::function<void()> meanwhile;  // within the 250 ms
+    std::function<void()> meanwhile;  // before the restore
     std::optional<std::string> after;
     bool non_text_after;
   };
@@ -130,29 +154,57 @@ TEST_F(TextInsertion, RestoreLeavesWhatReplacedThePastedText) {
     c.before();
     ASSERT_TRUE(paste_text(context, "hello"));
     c.meanwhile();
-    advance(1s);
+    clipboard->hand_out();
+    advance(4s);
     EXPECT_EQ(clipboard->text(), c.after);
     EXPECT_EQ(clipboard->holds_non_text(), c.non_text_after);
   }
 }
 
 // The user's text from before the first paste must come back, and the first
-// restore must not write anything (it would paste stale text into a window).
+// restore must not write anything (it would paste stale text into a window);
+// the same for the primary selection that xterm pastes.
 TEST_F(TextInsertion, TwoQuickPastesBringBackTheUsersText) {
-  for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{{"one", "two"},
-                                                                                        {"same", "same"}}) {
-    SCOPED_TRACE(first + " then " + second);
+  struct Case {
+    platform::PasteStyle style;
+    std::string first, second;
+  };
+  for (const auto& c : {Case{platform::PasteStyle::Standard, "one", "two"},
+                        Case{platform::PasteStyle::Standard, "same", "same"},
+                        Case{platform::PasteStyle::PrimarySelection, "one", "two"}}) {
+    SCOPED_TRACE(c.first + " then " + c.second);
     clipboard = std::make_shared<FakeClipboard>();
     context.clipboard = clipboard;
+    keys->set_focused_style(c.style);
     clipboard->set_text("user's text");
-    ASSERT_TRUE(paste_text(context, first));
+    clipboard->set_primary_text("user's selection");
+    ASSERT_TRUE(paste_text(context, c.first));
     advance(100ms);
-    ASSERT_TRUE(paste_text(context, second));
-    advance(150ms);  // the first restore is due
-    EXPECT_EQ(clipboard->text(), second);
-    advance(100ms);  // the second one is due
+    ASSERT_TRUE(paste_text(context, c.second));
+    advance(2950ms);  // the first restore's bound has passed
+    EXPECT_EQ(clipboard->text(), c.second);
+    advance(100ms);  // the second one's
     EXPECT_EQ(clipboard->text(), "user's text");
-    EXPECT_EQ(clipboard->writes(), (std::vector<std::string>{first, second, "user's text"}));
+    EXPECT_EQ(clipboard->primary_text(), "user's selection");
+    EXPECT_EQ(clipboard->writes(), (std::vector<std::string>{c.first, c.second, "user's text"}));
+  }
+}
+
+// At exit the pending restore runs at once, before the clipboard goes to the
+// desktop's clipboard manager; a text the user copied meanwhile stays.
+TEST_F(TextInsertion, ExitBringsBackThePendingRestoreFirst) {
+  for (const bool user_copied : {false, true}) {
+    SCOPED_TRACE(user_copied ? "user copied meanwhile" : "pending");
+    clipboard = std::make_shared<FakeClipboard>();
+    context.clipboard = clipboard;
+    clipboard->set_text("before");
+    ASSERT_TRUE(paste_text(context, "hello"));
+    if (user_copied) clipboard->set_text("user");
+    ASSERT_TRUE(app.handle().run_on_main_sync([&] { restore_before_exit(*clipboard, *context.paste_restore); }));
+    EXPECT_EQ(clipboard->text(), user_copied ? "user" : "before");
+    EXPECT_EQ(clipboard->handed_to_manager(), 1);
+    advance(5s);  // the restore ran: its timer writes nothing
+    EXPECT_EQ(clipboard->text(), user_copied ? "user" : "before");
   }
 }
 
@@ -230,7 +282,7 @@ TEST_F(TextInsertion, InsertWithFallbackFailureTable) {
     auto all = events();
     EXPECT_EQ(std::vector<Event>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), c.events);
     if (c.answer["success"] == true) continue;
-    advance(1s);  // a failed paste restores nothing
+    advance(4s);  // a failed paste restores nothing
     clipboard->set_absent(false);
     EXPECT_EQ(clipboard->text(), c.clipboard_after);
   }
@@ -264,7 +316,7 @@ TEST_F(TextInsertion, TerminalsGetTheirPasteKeysAndNoControlCharacters) {
     EXPECT_EQ(keys->posted(), c.keys);
     EXPECT_EQ(clipboard->text(), stripped);
     EXPECT_EQ(clipboard->primary_text(), c.primary_while_pasted);
-    advance(250ms);
+    advance(3s);
     EXPECT_EQ(clipboard->text(), "before");
     EXPECT_EQ(clipboard->primary_text(), "selected before");
   }

@@ -453,11 +453,12 @@ TEST(ProcessRecording, RepeatedRecordingIdIsInsertedOnce) {
   EXPECT_EQ(h.keys->posted().size(), 2 * kPasteKeys.size());
 }
 
-// The entry is in the history before the paste; the store file, written
-// beside the paste, holds it once the job ends, and every replacement of the
-// file installed one already on disk (a power failure keeps the old or the
-// new store, never a short one).
-TEST(ProcessRecording, EntryIsKeptAndTheStoreFileSavedDurably) {
+// Nothing of the history stands between the answer and the paste: the entry
+// goes into the history right after the paste chord, before the pages are
+// told; the store file holds it once the job ends, and every replacement of
+// the file installed one already on disk (a power failure keeps the old or
+// the new store, never a short one).
+TEST(ProcessRecording, EntryIsKeptAfterThePasteAndTheStoreFileSavedDurably) {
   PipelineHarness h;
   cloud_mode(h);
   h.backend.answer("POST", "/cloud/transcriptions", cloud_text("kept beside the paste"));
@@ -467,8 +468,9 @@ TEST(ProcessRecording, EntryIsKeptAndTheStoreFileSavedDurably) {
   talvero::testing::clear_disk_order();
   process_recording(h.context(), h.job());
 
-  ASSERT_EQ(history_at_paste.size(), 1u);
-  EXPECT_EQ(history_at_paste[0]["text"], "kept beside the paste");
+  EXPECT_EQ(history_at_paste.size(), 0u);
+  ASSERT_EQ(h.history().size(), 1u);
+  EXPECT_EQ(h.history()[0]["text"], "kept beside the paste");
   auto text = util::read_file(store_file);
   ASSERT_TRUE(text);
   EXPECT_NE(text.value().find("kept beside the paste"), std::string::npos);
@@ -523,7 +525,8 @@ TEST(ProcessRecording, PasteUsesWhatWasReadAheadWhileItHolds) {
     EXPECT_EQ(h.clipboard->reads() - reads_before, c.reads_on_paste);
     EXPECT_EQ(h.keys->posted(), c.keys);
     EXPECT_EQ(h.clipboard->text(), "read ahead ");
-    h.test_app.backend->advance_time(std::chrono::milliseconds(250));
+    h.clipboard->hand_out();  // the focused application takes the pasted text
+    h.test_app.backend->advance_time(std::chrono::milliseconds(100));
     h.test_app.backend->drain();
     EXPECT_EQ(h.clipboard->text(), c.restored);
     EXPECT_EQ(h.clipboard->primary_text(), c.primary_restored);
