@@ -56,6 +56,9 @@ class BackendHost {
   virtual void on_ready() = 0;
   virtual void on_reopen() = 0;
   virtual void on_page_request(PageRequest request, PageReply reply) = 0;
+  // The page of the window `label` is gone: the window was closed, or
+  // another page (a reload too) took its place.
+  virtual void on_page_left(const std::string& label) = 0;
   // The loop has ended (no task is accepted any more); clean-up runs here.
   virtual void on_exit(int code) = 0;
 };
