@@ -1,7 +1,9 @@
 #include "app/run_events.h"
 
+#include "app/generate_context.h"
 #include "app/main_window.h"
 #include "pipeline/insertion/text_insertion.h"
+#include "shortcut/shortcut_capture.h"
 
 namespace talvero::app {
 
@@ -19,6 +21,10 @@ void on_run_event(framework::AppHandle app, const framework::RunEvent& event) {
     case framework::RunEventKind::Reopen:
       // Nobody to report a failure to.
       (void)reveal_main_window(app);
+      break;
+    case framework::RunEventKind::PageLeft:
+      // Only the main window's pages record shortcuts.
+      if (event.window_label == kMainWindowLabel) shortcut::end_shortcut_capture_of_gone_page(app);
       break;
   }
 }

@@ -9,7 +9,8 @@
 namespace talvero::app {
 
 // Ready: the framework already made the configured windows and ran the setup
-// hook; nothing more. Reopen: brings the main window back. Exit: the
+// hook; nothing more. Reopen: brings the main window back. PageLeft of the
+// main window: a shortcut capture its page left open ends. Exit: the
 // single-instance service removes its socket in its own clean-up; nothing is
 // saved, every change was saved when it happened.
 void on_run_event(framework::AppHandle app, const framework::RunEvent& event);

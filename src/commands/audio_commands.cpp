@@ -5,6 +5,7 @@
 #include "managers/recording_services.h"
 #include "managers/recording_start.h"
 #include "managers/recording_stop.h"
+#include "shortcut/shortcut_capture.h"
 #include "store/stored_app_data.h"
 
 namespace talvero::commands {
@@ -99,7 +100,7 @@ CommandResult get_audio_level(CommandContext& context) {
 }
 
 CommandResult set_shortcut_capture_active(CommandContext& context) {
-  context.audio_manager->shortcut_capture_active.store(context.args.boolean("active"));
+  shortcut::set_shortcut_capture(context.app, *context.audio_manager, context.args.boolean("active"));
   return util::Json{{"success", true}};
 }
 

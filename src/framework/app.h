@@ -20,12 +20,14 @@ class Backend;
 
 enum class RunEventKind {
   Ready,   // the loop runs: configured windows are made, then the setup hook runs
-  Reopen,  // the user asked for the app again (no Linux source; tests inject it)
-  Exit,    // the loop ended; clean-up runs once
+  Reopen,    // the user asked for the app again (no Linux source; tests inject it)
+  PageLeft,  // a window's page is gone (closed, reloaded or replaced); `window_label` says whose
+  Exit,      // the loop ended; clean-up runs once
 };
 
 struct RunEvent {
   RunEventKind kind;
+  std::string window_label;  // PageLeft only
 };
 
 // A framework service (opener, OS info, single instance, launch at login,

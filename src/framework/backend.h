@@ -59,6 +59,9 @@ class BackendHost {
   // The session asked the process to end (SIGTERM, SIGINT, SIGHUP): it
   // ends as the application's own quit does.
   virtual void on_quit_signal() = 0;
+  // The page of the window `label` is gone: the window was closed, or
+  // another page (a reload too) took its place.
+  virtual void on_page_left(const std::string& label) = 0;
   // The loop has ended (no task is accepted any more); clean-up runs here.
   virtual void on_exit(int code) = 0;
 };

@@ -97,6 +97,11 @@ class KeySource {
   virtual ~KeySource() = default;
   // A tap owned by the calling thread; fails with a readable text.
   virtual util::Result<std::unique_ptr<KeyTap>> open_tap() = 0;
+  // While paused, no tap of this source keeps anything from the focused
+  // application (a grabbing tap lets go of its grabs) and every event is
+  // still reported; resumed, each tap keeps its combinations again. Callable
+  // from any thread; open taps take it up at once.
+  virtual void pause_keeping(bool paused) = 0;
 };
 
 }  // namespace talvero::platform

@@ -25,6 +25,16 @@ TEST(FakeKeySource, TapHandsEventsInOrderAndRecordsTheAnswers) {
 
   tap.value()->set_swallowed({{kFlagCommand, 0x28}});
   EXPECT_EQ(source.swallowed_keys(), (std::vector<SwallowedKey>{{kFlagCommand, 0x28}}));
+
+  // Paused, nothing is kept whatever the answer.
+  source.pause_keeping(true);
+  EXPECT_TRUE(source.swallowed_keys().empty());
+  source.push(down);
+  tap.value()->run_slice(1s, [](const KeyEvent&) { return true; });
+  ASSERT_TRUE(source.wait_handled(3, 5s));
+  EXPECT_FALSE(source.handled().back().swallowed);
+  source.pause_keeping(false);
+  EXPECT_EQ(source.swallowed_keys(), (std::vector<SwallowedKey>{{kFlagCommand, 0x28}}));
 }
 
 // As on X11, every open tap sees every key, and each tap's answer is kept;

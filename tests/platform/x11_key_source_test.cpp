@@ -1,7 +1,7 @@
 // The X11 key source on a private X server (keys sent by XTest keycode): the
 // macOS-model events it reports, the grabbed presses it keeps from a focused
-// window of another process or replays to it, a grab that another client
-// holds first, releases the server never reported, keys posted while a kept
+// window of another process or replays to it, keeping paused, a grab that
+// another client holds first, releases the server never reported, keys posted while a kept
 // press holds the keyboard, and its wake-up; the
 // trust check; and the X error router that keeps a refused grab from ending
 // the process.
@@ -175,6 +175,40 @@ TEST_F(X11KeySourceTest, AGrabThatOnlyTakesItsCombinationIsAlwaysKept) {
   const std::vector<std::string> expected{"press 50", "press 133", "release 133", "release 50", "press 52",
                                           "release 52"};
   EXPECT_EQ(target.key_lines(), expected);
+}
+
+// While a page records a new shortcut, the source's keeping is paused: no
+// grab is held, so the combinations reach the focused window whole even when
+// the handler answers "keep"; resumed, they are kept again.
+TEST_F(X11KeySourceTest, WhileKeepingIsPausedEveryKeyReachesTheFocusedWindow) {
+  X11KeySource source;
+  auto opened = source.open_tap();
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  std::unique_ptr<KeyTap> tap = std::move(opened).value();
+  // One grab that waits for the handler (Fn+A) and one that never does.
+  tap->set_swallowed({{kFlagShift | kFlagCommand, kMacK}, {kFlagFn, kMacA}});
+  const Keep keep_all = [](const KeyEvent&) { return true; };
+  for (bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "resumed");
+    KeyTarget target;
+    ASSERT_TRUE(target.start());
+    source.pause_keeping(paused);
+    // The tap was woken and takes the change up in its next slice.
+    tap->run_slice(100ms, keep_all);
+    shift_super_k(keyboard_);
+    keyboard_.press(kRightControl);
+    keyboard_.tap(kKeyA);
+    keyboard_.release(kRightControl);
+    keyboard_.tap(kKeyZ);
+    collect(*tap, [](const auto& e) { return has_key(e, KeyEventKind::KeyUp, kMacZ); }, keep_all);
+    ASSERT_TRUE(target.wait_for_line("release " + std::to_string(kKeyZ)));
+    std::vector<std::string> expected{"press 50", "press 133"};
+    if (paused) expected.insert(expected.end(), {"press 45", "release 45"});
+    expected.insert(expected.end(), {"release 133", "release 50", "press 105"});
+    if (paused) expected.insert(expected.end(), {"press 38", "release 38"});
+    expected.insert(expected.end(), {"release 105", "press 52", "release 52"});
+    EXPECT_EQ(target.key_lines(), expected);
+  }
 }
 
 TEST_F(X11KeySourceTest, AGrabHeldByAnotherClientLeavesTheKeysReported) {

@@ -67,7 +67,15 @@ describe("capturing a shortcut", () => {
   // [sequence, committed text or null]
   it.each<[string, Step[], string | null]>([
     ["held keys then a letter", ["+Super", "+Shift", "+K", "-K", "-Shift", "-Super", COMMIT_DELAY_MS], "Command+Shift+K"],
-    ["four keys keep the first three", ["+Control", "+Alt", "+Shift", "+K", "-K", "-Shift", "-Alt", "-Control", COMMIT_DELAY_MS], "Control+Alt+Shift"],
+    ["four keys keep the first three", ["+Control", "+Alt", "+K", "+J", "-J", "-K", "-Alt", "-Control", COMMIT_DELAY_MS], "Control+Alt+K"],
+    ["modifiers alone, when only they were pressed", ["+Control", "+Shift", "-Shift", "-Control", COMMIT_DELAY_MS], "Control+Shift"],
+    // Never modifiers alone when a key went with them: one no shortcut can
+    // hold, one past the third, or one whose press never reached the window.
+    ["modifiers with a digit", ["+Control", "+Shift", "+1", "-1", "-Shift", "-Control", COMMIT_DELAY_MS], null],
+    ["three modifiers and a fourth key", ["+Control", "+Alt", "+Shift", "+K", "-K", "-Shift", "-Alt", "-Control", COMMIT_DELAY_MS], null],
+    ["modifiers and a release without its press", ["+Control", "+Shift", "-K", "-Shift", "-Control", COMMIT_DELAY_MS], null],
+    ["a dropped attempt leaves the capture listening", ["+Control", "+1", "-1", "-Control", COMMIT_DELAY_MS, "+Alt", "-Alt", COMMIT_DELAY_MS], "Alt"],
+    ["a release left over from before the attempt does not count", ["-Enter", "+Control", "-Control", COMMIT_DELAY_MS], "Control"],
     ["Fn alone from the native event", ["fn+", "fn-", COMMIT_DELAY_MS], "Fn"],
     ["Right Ctrl gives Fn only", ["rctrl+", "fn+", "fn-", "rctrl-", COMMIT_DELAY_MS], "Fn"],
     ["keys one after another within the delay combine", ["+Alt", "-Alt", 200, "+K", "-K", COMMIT_DELAY_MS], "Alt+K"],

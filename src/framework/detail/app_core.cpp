@@ -148,8 +148,8 @@ std::optional<WindowConfig> AppCore::created_window_config(std::string_view labe
   return found->second;
 }
 
-void AppCore::notify(RunEventKind kind) {
-  if (on_event_) on_event_(handle(), RunEvent{kind});
+void AppCore::notify(RunEventKind kind, std::string window_label) {
+  if (on_event_) on_event_(handle(), RunEvent{kind, std::move(window_label)});
 }
 
 void AppCore::on_ready() {
@@ -184,6 +184,8 @@ void AppCore::on_reopen() { notify(RunEventKind::Reopen); }
 
 // The same exit as the quit command's and the tray's.
 void AppCore::on_quit_signal() { exit(0); }
+
+void AppCore::on_page_left(const std::string& label) { notify(RunEventKind::PageLeft, label); }
 
 void AppCore::on_exit(int code) {
   exit_code_ = code;

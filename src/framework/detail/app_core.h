@@ -87,12 +87,13 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_reopen() override;
   void on_page_request(PageRequest request, PageReply reply) override;
   void on_quit_signal() override;
+  void on_page_left(const std::string& label) override;
   void on_exit(int code) override;
 
  private:
   util::Status create_window_on_main(const WindowConfig& config);
   void dispatch_command(PageRequest request, PageReply reply);
-  void notify(RunEventKind kind);
+  void notify(RunEventKind kind, std::string window_label = {});
   void cleanup_services(std::size_t count);
   void cleanup_once();
 

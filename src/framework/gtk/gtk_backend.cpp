@@ -207,6 +207,14 @@ util::Status GtkBackend::create_window(const NewWindow& request) {
   setup.on_request = [this](PageRequest incoming, PageReply reply) {
     page_request(std::move(incoming), std::move(reply));
   };
+  setup.on_page_left = [this](const std::string& left) {
+    BackendHost* current = nullptr;
+    {
+      std::lock_guard lock(loop_mutex_);
+      current = host_;
+    }
+    if (current) current->on_page_left(left);
+  };
   setup.on_destroyed = [this](const std::string& destroyed) { forget_window(destroyed); };
   auto window = WebWindow::create(request, std::move(setup));
   if (!window) return util::fail(window.error());

@@ -115,6 +115,7 @@ void WebWindow::build(const std::string& url) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(&WebWindow::on_create), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_terminated), this);
   page_ = setup_.kept_replies->open_page();
   if (config_.panel) g_signal_connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_panel_click), this);
   g_signal_connect(widget, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
@@ -251,6 +252,7 @@ void WebWindow::evaluate(const std::string& script) {
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   self->destroyed_ = true;
+  self->page_left();
   (void)util::guarded("window destroyed", [self] {
     // Copies: the callback may delete `self`.
     auto on_destroyed = self->setup_.on_destroyed;
@@ -265,6 +267,16 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   auto* self = static_cast<WebWindow*>(data);
   self->setup_.kept_replies->close_page(self->page_);
   self->page_ = self->setup_.kept_replies->open_page();
+  if (std::exchange(self->page_started_, true)) self->page_left();
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<WebWindow*>(data)->page_left();
+}
+
+void WebWindow::page_left() {
+  if (!setup_.on_page_left) return;
+  (void)util::guarded("page left", [this] { setup_.on_page_left(config_.label); });
 }
 
 // WebKit does not say which frame sent a message: sub-frames see the handler

@@ -34,6 +34,10 @@ struct WebWindowSetup {
   std::shared_ptr<KeptReplies> kept_replies;
   // Called on the main thread for each request a page sends.
   std::function<void(PageRequest request, PageReply reply)> on_request;
+  // Called when the window's page is gone: another page (the same one
+  // reloaded too) starts loading in its place, its web process ended, or the
+  // window is being destroyed.
+  std::function<void(const std::string& label)> on_page_left;
   // Called once the window is gone; the owner may destroy this object there.
   std::function<void(const std::string& label)> on_destroyed;
 };
@@ -66,6 +70,9 @@ class WebWindow {
 
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  void page_left();
   static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -84,6 +91,8 @@ class WebWindow {
   bool destroyed_ = false;
   // The page now loaded, whose large answers wait in the kept replies.
   PageId page_ = 0;
+  // A page started loading before: the next start replaces it.
+  bool page_started_ = false;
   bool focus_on_click_ = false;  // a panel, between TakeFocusOnClick and RefuseFocus or Hide
   PanelFocus panel_focus_;
 };

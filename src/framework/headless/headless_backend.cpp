@@ -404,6 +404,15 @@ util::Status HeadlessBackend::window_action(std::string_view label, WindowAction
       window->destroyed = true;
       window->visible = false;
       window->focused = false;
+      // As a real window's, the page goes with it; told after this action returns.
+      post([this, left = std::string(label)] {
+        BackendHost* host = nullptr;
+        {
+          std::lock_guard loop_lock(loop_mutex_);
+          host = host_;
+        }
+        if (host) host->on_page_left(left);
+      });
       break;
   }
   return {};

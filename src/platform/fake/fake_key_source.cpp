@@ -40,7 +40,7 @@ class FakeKeyTap final : public KeyTap {
       lock.unlock();
       bool swallowed = handler(event);
       lock.lock();
-      shared_->handled.push_back({event, swallowed});
+      shared_->handled.push_back({event, swallowed && !shared_->keeping_paused});
       shared_->changed.notify_all();
     }
   }
@@ -73,6 +73,11 @@ util::Result<std::unique_ptr<KeyTap>> FakeKeySource::open_tap() {
   return std::unique_ptr<KeyTap>(std::make_unique<FakeKeyTap>(shared_));
 }
 
+void FakeKeySource::pause_keeping(bool paused) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->keeping_paused = paused;
+}
+
 void FakeKeySource::fail_open(std::optional<std::string> error_text) {
   std::lock_guard lock(shared_->mutex);
   shared_->open_failure = std::move(error_text);
@@ -97,6 +102,7 @@ std::vector<HandledKeyEvent> FakeKeySource::handled() const {
 
 std::vector<SwallowedKey> FakeKeySource::swallowed_keys() const {
   std::lock_guard lock(shared_->mutex);
+  if (shared_->keeping_paused) return {};
   return shared_->swallowed;
 }
 

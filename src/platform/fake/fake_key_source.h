@@ -3,7 +3,8 @@
 // every open tap hands each of them to its handler in order; the source
 // records each event once per tap with that handler's swallow answer. It
 // records the combinations it was asked to keep from the application and can
-// fail to open with a given text.
+// fail to open with a given text. While its keeping is paused, nothing is
+// swallowed and no combination is kept.
 
 #include <condition_variable>
 #include <cstddef>
@@ -30,6 +31,7 @@ struct HandledKeyEvent {
 class FakeKeySource final : public KeySource {
  public:
   util::Result<std::unique_ptr<KeyTap>> open_tap() override;
+  void pause_keeping(bool paused) override;
 
   // Later opens fail with `error_text`; none lets them succeed again.
   void fail_open(std::optional<std::string> error_text);
@@ -40,7 +42,8 @@ class FakeKeySource final : public KeySource {
   // `timeout` passed; answers whether they were.
   bool wait_handled(std::size_t count, std::chrono::milliseconds timeout) const;
   std::vector<HandledKeyEvent> handled() const;
-  // The last combinations a tap was asked to keep from the application.
+  // The combinations the taps keep from the application now: the last ones
+  // a tap was asked to keep, none while paused.
   std::vector<SwallowedKey> swallowed_keys() const;
   std::size_t open_taps() const;
 
@@ -57,6 +60,7 @@ class FakeKeySource final : public KeySource {
     std::uint64_t next_tap = 0;
     std::vector<HandledKeyEvent> handled;
     std::vector<SwallowedKey> swallowed;
+    bool keeping_paused = false;
   };
 
  private:
