@@ -9,7 +9,6 @@
 #include "store/history.h"
 #include "store/store_cells.h"
 #include "store/stt_engine.h"
-#include "util/json_text_value.h"
 #include "util/unicode.h"
 
 namespace talvero::store {
@@ -156,11 +155,7 @@ Json normalize_prompt_words(const Json& value) {
 
 Json settings_with_history(const StoredAppData& record, const util::Clock& clock) {
   Json settings = normalize_settings(record.settings);
-  // The history as its kept text: a snapshot goes to a page whole, and
-  // nothing on this side reads the history out of it.
-  std::string history;
-  record.transcription_history.append_normalized_json_text(history, clock);
-  settings["transcriptionHistory"] = util::json_text_value(history);
+  settings["transcriptionHistory"] = record.transcription_history.normalized_items(clock);
   return settings;
 }
 

@@ -41,9 +41,8 @@ Json normalize_dictionary(const Json& value);
 Json normalize_prompt_words(const Json& value);
 
 // The normalised settings with the normalised stored history under
-// `transcriptionHistory` (as a written JSON text, util::json_text_value),
-// taken under the store lock; `clock` dates history entries that have no
-// timestamp.
+// `transcriptionHistory`, taken under the store lock; `clock` dates history
+// entries that have no timestamp.
 Json read_settings(StoreCells& store, const util::Clock& clock);
 
 // The JSON text of that snapshot, with the history's kept text in it: what a

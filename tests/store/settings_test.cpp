@@ -5,7 +5,6 @@
 #include <string>
 
 #include "store/store_cells.h"
-#include "util/json_text_value.h"
 
 namespace talvero::store {
 namespace {
@@ -168,10 +167,9 @@ TEST(ReadSettings, SnapshotCarriesTheNormalisedStoredHistory) {
   const util::ManualClock clock;
   Json snapshot = read_settings(store, clock);
   EXPECT_EQ(snapshot["transcriptionMode"], "local");
-  const Json history = util::read_json_text_value(snapshot["transcriptionHistory"]).value();
-  ASSERT_EQ(history.size(), 2u);
-  EXPECT_EQ(history[0]["id"], "1");
-  EXPECT_EQ(history[1]["id"], "2");
+  ASSERT_EQ(snapshot["transcriptionHistory"].size(), 2u);
+  EXPECT_EQ(snapshot["transcriptionHistory"][0]["id"], "1");
+  EXPECT_EQ(snapshot["transcriptionHistory"][1]["id"], "2");
   EXPECT_EQ(store.record.get(), before);
   EXPECT_EQ(snapshot, settings_with_history(before, clock));
 
@@ -184,7 +182,7 @@ TEST(ReadSettings, SnapshotCarriesTheNormalisedStoredHistory) {
   for (int pass = 0; pass < 2; ++pass) {
     auto read_back = util::parse_json(read_settings_text(store, clock));
     ASSERT_TRUE(read_back.ok()) << read_back.error();
-    EXPECT_EQ(read_back.value(), util::parse_json(util::to_json_text(read_settings(store, clock))).value()) << pass;
+    EXPECT_EQ(read_back.value(), read_settings(store, clock)) << pass;
     store.record.with([&](StoredAppData& record) { record.transcription_history.normalize(clock); });
   }
 }
