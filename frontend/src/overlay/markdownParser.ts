@@ -4,12 +4,13 @@ import { parseWithinBounds } from "./markdownBounds";
 // Answers are parsed in a worker, so no answer, whatever its shape, holds
 // the page's thread: a parse that runs longer than `PARSE_BUDGET_MS` is
 // stopped (the worker with it) and the answer shows as plain text. Ordinary
-// answers take a few milliseconds. Short texts are parsed at once on the
-// page's thread, which the bounds keep cheap, so a short answer shows as
-// Markdown in its first frame.
+// answers take milliseconds; a 50,000-character one up to a few hundred in a
+// worker that has just started on a busy machine, hence the margin. Short
+// texts are parsed at once on the page's thread, which the bounds keep
+// cheap, so a short answer shows as Markdown in its first frame.
 
 /** How long one parse may take in the worker before the answer shows as plain text. */
-export const PARSE_BUDGET_MS = 400;
+export const PARSE_BUDGET_MS = 1_000;
 /** How long a worker may take to start on a request; one that does not is stopped, and the answer shows plain. */
 export const WORKER_START_MS = 10_000;
 /** Texts up to this length are parsed on the page's thread. */
