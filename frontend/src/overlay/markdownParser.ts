@@ -1,5 +1,5 @@
 import type { Root } from "mdast";
-import { parseWithinBounds } from "./markdownBounds";
+import { MARKDOWN_MAX_LENGTH, parseWithinBounds } from "./markdownBounds";
 
 // Answers are parsed in a worker, so no answer, whatever its shape, holds
 // the page's thread: a parse that runs longer than `PARSE_BUDGET_MS` is
@@ -17,7 +17,7 @@ export const WORKER_START_MS = 10_000;
 export const PARSE_AT_ONCE_MAX = 1_000;
 // Parsed answers kept for the next view of them (a page shown again, an
 // entry scrolled back into view, a re-sent answer), by their total length.
-const KEPT_TEXT_CHARS = 400_000;
+const KEPT_TEXT_CHARS = 200_000;
 
 export interface ParseRequest {
   id: number;
@@ -66,6 +66,7 @@ export class MarkdownParser {
 
   /** The result when it is known now: kept from before, or a short text. */
   known(text: string): ParseResult | undefined {
+    if (text.length > MARKDOWN_MAX_LENGTH) return null;
     if (this.kept.has(text)) return this.kept.get(text);
     if (text.length <= PARSE_AT_ONCE_MAX || !this.newWorker || this.workersFail) {
       const tree = parseWithinBounds(text);
