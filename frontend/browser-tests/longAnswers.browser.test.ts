@@ -43,14 +43,16 @@ const FROZEN_MS = 10_000;
 
 const spoken = (answer: string) => ({ prompt: "question", answer, transcription: "question", resetHistory: true });
 
-// How each answer ends up: costly shapes may take the parser past its time
-// budget on a busy machine, and then show as plain text.
+// How each answer ends up. Whatever the text holds that the bounds refuse
+// shows plain; the others are parsed within a time budget, which a busy
+// machine can exceed, and then show plain too (AnswerMarkdown.test.tsx holds
+// which of them render as Markdown).
 type Rendered = "markdown" | "plain" | "markdown or plain";
 const cases: [string, string, Rendered][] = [
   ["a 10 MB spoken answer", "word ".repeat(2_000_000), "plain"],
   ...Object.entries(hostileAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "plain"]),
   ...Object.entries(costlyLayoutAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "markdown or plain"]),
-  ...Object.entries(ordinaryLongAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "markdown"]),
+  ...Object.entries(ordinaryLongAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "markdown or plain"]),
 ];
 const shownAs = (rendered: Rendered) =>
   rendered === "markdown or plain"
