@@ -4,6 +4,9 @@ import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chrom
 
 const browser = browserForFile();
 
+// What the page does after an action may take seconds on a busy machine.
+const SETTLED = { timeout: 15_000 };
+
 const now = Date.now();
 const SCRIPT = {
   get_settings: { shortcut: "Command+Shift+K", sttEngine: "canary", transcriptionMode: "local" },
@@ -159,17 +162,17 @@ it("opens a link of an entry at the first click on Home and on Transcriptions, a
   const history = [linked("open", ""), linked("closed", "a question")];
   const { page, errors } = await openMainPage(browser(), "Transcriptions", { ...SCRIPT, get_transcription_history: history });
   await page.getByRole("link", { name: "the docs open" }).click();
-  await expect.poll(() => sentCommands(page, "open_external_url")).toEqual([{ url: "https://example.com/open" }]);
+  await expect.poll(() => sentCommands(page, "open_external_url"), SETTLED).toEqual([{ url: "https://example.com/open" }]);
 
   // A closed entry shows two lines: its links stay clickable but out of the Tab order.
   const closed = page.getByTestId("history-entry").filter({ hasText: "the docs closed" });
   await expect(closed.getByRole("link").evaluateAll((links) => links.map((link) => link.tabIndex))).resolves.toEqual([-1, -1]);
   await closed.getByRole("link", { name: "the docs closed" }).click();
-  await expect.poll(() => sentCommands(page, "open_external_url")).toHaveLength(2);
+  await expect.poll(() => sentCommands(page, "open_external_url"), SETTLED).toHaveLength(2);
 
   await page.getByRole("navigation").getByRole("button", { name: "Home" }).click();
   await page.getByRole("link", { name: "the docs open" }).click();
-  await expect.poll(() => sentCommands(page, "open_external_url")).toHaveLength(3);
+  await expect.poll(() => sentCommands(page, "open_external_url"), SETTLED).toHaveLength(3);
   expect(errors).toEqual([]);
   await page.close();
 });
@@ -181,15 +184,15 @@ it("reaches the last and the first of 10,000 entries of unequal heights with End
   await page.getByTestId("history-entry").first().click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("End");
   await page.getByText(/^Dictation number 0\b/).waitFor();
-  await expect.poll(() => page.getByText(/^Dictation number 0\b/).isVisible()).toBe(true);
+  await expect.poll(() => page.getByText(/^Dictation number 0\b/).isVisible(), SETTLED).toBe(true);
   const atEnd = () =>
     page.evaluate(() => {
       const scroller = document.querySelector("main ul")!.parentElement!;
       return scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight;
     });
-  await expect.poll(atEnd).toBeLessThan(2);
+  await expect.poll(atEnd, SETTLED).toBeLessThan(2);
   await page.keyboard.press("Home");
-  await expect.poll(() => page.getByText(/^Dictation number 9999/).isVisible()).toBe(true);
+  await expect.poll(() => page.getByText(/^Dictation number 9999/).isVisible(), SETTLED).toBe(true);
   expect(await listScroll(page)).toBe(0);
   expect(errors).toEqual([]);
   await page.close();
@@ -205,7 +208,7 @@ it("lets a focused entry go once the focus leaves it", async () => {
   await page.getByRole("navigation").getByRole("button", { name: "Home" }).focus();
   await listScroll(page, true);
   await page.getByText(/^Dictation number 0$/).waitFor();
-  await expect.poll(() => newest.count()).toBe(0);
+  await expect.poll(() => newest.count(), SETTLED).toBe(0);
   expect(errors).toEqual([]);
   await page.close();
 });

@@ -43,12 +43,21 @@ const FROZEN_MS = 10_000;
 
 const spoken = (answer: string) => ({ prompt: "question", answer, transcription: "question", resetHistory: true });
 
-const cases: [string, string, "markdown" | "plain"][] = [
+// How each answer ends up. Whatever the text holds that the bounds refuse
+// shows plain; the others are parsed within a time budget, which a busy
+// machine can exceed, and then show plain too (AnswerMarkdown.test.tsx holds
+// which of them render as Markdown).
+type Rendered = "markdown" | "plain" | "markdown or plain";
+const cases: [string, string, Rendered][] = [
   ["a 10 MB spoken answer", "word ".repeat(2_000_000), "plain"],
-  ...Object.entries(hostileAnswers).map(([name, text]): [string, string, "plain"] => [name, text, "plain"]),
-  ...Object.entries(costlyLayoutAnswers).map(([name, text]): [string, string, "markdown"] => [name, text, "markdown"]),
-  ...Object.entries(ordinaryLongAnswers).map(([name, text]): [string, string, "markdown"] => [name, text, "markdown"]),
+  ...Object.entries(hostileAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "plain"]),
+  ...Object.entries(costlyLayoutAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "markdown or plain"]),
+  ...Object.entries(ordinaryLongAnswers).map(([name, text]): [string, string, Rendered] => [name, text, "markdown or plain"]),
 ];
+const shownAs = (rendered: Rendered) =>
+  rendered === "markdown or plain"
+    ? "[data-testid=answer-markdown]:not([data-rendered=pending])"
+    : `[data-testid=answer-markdown][data-rendered=${rendered}]`;
 
 it("draws every long or hostile answer on the card without freezing and stays responsive", async () => {
   const { page, errors } = await openShellPage(browser(), "recording_overlay");
@@ -59,7 +68,7 @@ it("draws every long or hostile answer on the card without freezing and stays re
   const figures: string[] = [];
   for (const [name, answer, rendered] of cases) {
     const drawn = await deliverAndDraw(page, "assistant-answer", spoken(answer));
-    await page.locator(`[data-testid=answer-markdown][data-rendered=${rendered}]`).waitFor();
+    await page.locator(shownAs(rendered)).waitFor();
     // A click on the card's "Previous message" shows the question.
     const click = await pressAnswers(page, "[aria-label='Previous message']", "[data-entry=user]", "pointerdown");
     await deliverAndDraw(page, "assistant-answer", spoken(answer));

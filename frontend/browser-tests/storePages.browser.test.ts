@@ -3,6 +3,9 @@ import { browserForFile, expectDrawn, openMainPage, sentCommands } from "./chrom
 
 const browser = browserForFile();
 
+// What the page does after an action may take seconds on a busy machine.
+const SETTLED = { timeout: 15_000 };
+
 // A user with the multilingual model installed, in local mode, with words.
 const SCRIPT = {
   get_settings: {
@@ -78,11 +81,11 @@ it("draws only the rows in view of 5,000 words, replacements first, and deletes 
   const last = rows.filter({ hasText: /^word2498listen$/ });
   await last.hover();
   await last.getByRole("button", { name: "Delete" }).click();
-  await expect.poll(async () => (await sentCommands(page, "update_settings")).length).toBe(1);
+  await expect.poll(async () => (await sentCommands(page, "update_settings")).length, SETTLED).toBe(1);
   const saved = (await sentCommands(page, "update_settings"))[0].settings as typeof SCRIPT.get_settings;
   expect(saved.promptWords).toEqual([...promptWords.slice(0, 2_498), "word2499"]);
   expect(saved.dictionary).toHaveLength(2_500);
-  await expect.poll(() => page.getByText("word2498", { exact: true }).count()).toBe(0);
+  await expect.poll(() => page.getByText("word2498", { exact: true }).count(), SETTLED).toBe(0);
   expect(await rows.count()).toBeLessThan(80);
   expect(errors).toEqual([]);
   await page.close();

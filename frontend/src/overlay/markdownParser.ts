@@ -1,22 +1,23 @@
 import type { Root } from "mdast";
-import { parseWithinBounds } from "./markdownBounds";
+import { MARKDOWN_MAX_LENGTH, parseWithinBounds } from "./markdownBounds";
 
 // Answers are parsed in a worker, so no answer, whatever its shape, holds
 // the page's thread: a parse that runs longer than `PARSE_BUDGET_MS` is
 // stopped (the worker with it) and the answer shows as plain text. Ordinary
-// answers take a few milliseconds. Short texts are parsed at once on the
-// page's thread, which the bounds keep cheap, so a short answer shows as
-// Markdown in its first frame.
+// answers take milliseconds; a 50,000-character one up to a few hundred in a
+// worker that has just started on a busy machine, hence the margin. Short
+// texts are parsed at once on the page's thread, which the bounds keep
+// cheap, so a short answer shows as Markdown in its first frame.
 
 /** How long one parse may take in the worker before the answer shows as plain text. */
-export const PARSE_BUDGET_MS = 400;
+export const PARSE_BUDGET_MS = 1_000;
 /** How long a worker may take to start on a request; one that does not is stopped, and the answer shows plain. */
 export const WORKER_START_MS = 10_000;
 /** Texts up to this length are parsed on the page's thread. */
 export const PARSE_AT_ONCE_MAX = 1_000;
 // Parsed answers kept for the next view of them (a page shown again, an
 // entry scrolled back into view, a re-sent answer), by their total length.
-const KEPT_TEXT_CHARS = 400_000;
+const KEPT_TEXT_CHARS = 200_000;
 
 export interface ParseRequest {
   id: number;
@@ -65,6 +66,7 @@ export class MarkdownParser {
 
   /** The result when it is known now: kept from before, or a short text. */
   known(text: string): ParseResult | undefined {
+    if (text.length > MARKDOWN_MAX_LENGTH) return null;
     if (this.kept.has(text)) return this.kept.get(text);
     if (text.length <= PARSE_AT_ONCE_MAX || !this.newWorker || this.workersFail) {
       const tree = parseWithinBounds(text);
