@@ -25,7 +25,7 @@ PACKAGES=(
   libx11-dev libxi-dev libxtst-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   python3-onnx python3-numpy
-  xvfb xauth xdotool webkit2gtk-driver chromium openbox xterm
+  xvfb xauth xdotool webkit2gtk-driver chromium openbox xterm xfce4-clipman
   gnome-keyring dbus dbus-bin dbus-daemon dbus-x11
   gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils libasound2-plugins espeak-ng

@@ -89,10 +89,7 @@ GtkClipboard::GtkClipboard() : watch_(std::make_shared<HandOutWatch>()) {}
 std::optional<std::string> GtkClipboard::read_text() { return read_selection(selection_of(GDK_SELECTION_CLIPBOARD)); }
 
 util::Status GtkClipboard::write_text(const std::string& text) {
-  ::GtkClipboard* clipboard = selection_of(GDK_SELECTION_CLIPBOARD);
-  auto written = write_selection(clipboard, text, watch_);
-  if (written) gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-  return written;
+  return write_selection(selection_of(GDK_SELECTION_CLIPBOARD), text, watch_);
 }
 
 std::optional<std::string> GtkClipboard::read_primary_text() {
@@ -108,7 +105,11 @@ void GtkClipboard::when_handed_out(std::function<void()> handed_out) { watch_->h
 void GtkClipboard::hand_to_manager() {
   // Waits (a nested main loop, bounded by GTK) until a clipboard manager has
   // taken the text, or at once when none runs.
-  if (::GtkClipboard* clipboard = selection_of(GDK_SELECTION_CLIPBOARD)) gtk_clipboard_store(clipboard);
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD)) return;
+  ::GtkClipboard* clipboard = gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+  gtk_clipboard_store(clipboard);
 }
 
 }  // namespace talvero::platform::linux_gtk

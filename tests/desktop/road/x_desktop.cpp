@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include <chrono>
 
 namespace talvero::testing {
 
@@ -64,6 +67,41 @@ std::optional<WindowBox> XDesktop::search(unsigned long window, const std::strin
   }
   if (children) XFree(children);
   return found;
+}
+
+bool XDesktop::selection_owned(const std::string& selection) {
+  return XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None;
+}
+
+std::optional<std::string> XDesktop::clipboard_text() {
+  // A window of its own for each read: the answer comes as a property on it.
+  const ::Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display_, "TALVERO_ROAD_CLIPBOARD", False);
+  XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False), XInternAtom(display_, "UTF8_STRING", False),
+                    property, window, CurrentTime);
+  XFlush(display_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  XEvent event;
+  std::optional<std::string> text;
+  bool answered = false;
+  while (!(answered = XCheckTypedWindowEvent(display_, window, SelectionNotify, &event))) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    ::poll(&connection, 1, 20);
+  }
+  if (answered && event.xselection.property != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
+    text = std::string(data ? reinterpret_cast<const char*>(data) : "", data ? count : 0);
+    if (data) XFree(data);
+  }
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+  return text;
 }
 
 }  // namespace talvero::testing

@@ -35,6 +35,12 @@ class XDesktop {
   // window manager reparents decorated windows); none when none is viewable.
   std::optional<WindowBox> viewable_window(const std::string& title);
 
+  // The clipboard's text (UTF8_STRING) as its owner answers within 5 s;
+  // none when it has no owner or the owner refuses.
+  std::optional<std::string> clipboard_text();
+  // Whether some client owns the selection named `selection`.
+  bool selection_owned(const std::string& selection);
+
  private:
   explicit XDesktop(_XDisplay* display) : display_(display) {}
   std::optional<WindowBox> search(unsigned long window, const std::string& title);
